@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Zuvari build driver.
+#   ./build.sh          install what is missing, build, run the main job
+#   ./build.sh test     install what is missing, build and run every test
+#                       (a Release build, then an ASan+UBSan build)
+#   ./build.sh bench    build the benchmarks and run them
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+JOBS=$(nproc)
+
+# Debian packages the build, the tests, the reference host and the
+# benchmarks use. Installed only when missing.
+PACKAGES=(
+  cmake ninja-build g++ pkg-config python3
+  zlib1g-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libicu-dev libfribidi-dev unicode-data
+  libfreetype-dev fonts-dejavu-core fonts-noto-core
+)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+}
+
+configure_build() {  # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+run_tests() {  # dir
+  ctest --test-dir "$1" -j "$JOBS" --output-on-failure --timeout 900
+}
+
+mode=${1:-run}
+install_missing
+case "$mode" in
+  run)
+    configure_build build/release -DCMAKE_BUILD_TYPE=Release
+    ./build/release/tools/zuvari-demo "${@:2}"
+    ;;
+  test)
+    configure_build build/release -DCMAKE_BUILD_TYPE=Release
+    run_tests build/release
+    configure_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZU_SANITIZE=ON \
+      -DZU_BUILD_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      run_tests build/asan
+    ;;
+  bench)
+    configure_build build/release -DCMAKE_BUILD_TYPE=Release
+    for b in build/release/bench/bench_*; do [ -x "$b" ] && "$b"; done
+    ;;
+  *)
+    echo "usage: $0 [run|test|bench]" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,59 @@
+#include <cstring>
+
+#include "zuvari/Zuvari.h"
+
+// Later services hook their start-up and shut-down in here as they land.
+
+IZuFontContext* gGlobalFontContext = nullptr;
+ZuOKAFuncTable g_OKAFuncPtrs = {};
+
+// Each identity text is a marker word, a label and the value, so that tools
+// can find it in the file.
+#define ZU_BUILD_MARKER "@(#)"
+const char zus_builddate[] = ZU_BUILD_MARKER "BuildDate:" __DATE__ " " __TIME__;
+const char zus_buildversion[] = ZU_BUILD_MARKER "BuildVersion:" "102.7893";
+const char zus_filervers[] = ZU_BUILD_MARKER "FileVersion : " "3.1.0";
+
+namespace {
+constexpr uint32_t kVersionMajor = 3, kVersionMinor = 1, kVersionPatch = 0;
+}
+
+uint32_t ZuGetVersion() {
+  return kVersionMajor << 16 | kVersionMinor << 8 | kVersionPatch;
+}
+
+ZuFromUnicodeTranslator* ZuvariPreInitialize(_t_ZuMemObj* hooks) {
+  InitZuMem(hooks);
+  // The external engine's table is fetched afresh on its first use.
+  g_OKAFuncPtrs.OKAPresent = 0;
+  g_OKAFuncPtrs.OKATried = 0;
+  return nullptr;
+}
+
+ZuKeyboardMgr* ZuvariInitialize(ZuPath*, ZuPath*, short, short) {
+  return nullptr;
+}
+
+void ZuvariTerminate() {}
+
+IZuFontContext* ZuvariFontContext() { return gGlobalFontContext; }
+
+void ZuvariSetFontContext(IZuFontContext* context) {
+  gGlobalFontContext = context;
+}
+
+IZuFontAccess* ZuvariFontAccess() {
+  return gGlobalFontContext ? gGlobalFontContext->Access() : nullptr;
+}
+
+IZuFontInfo* ZuvariFontInfo() {
+  return gGlobalFontContext ? gGlobalFontContext->Info() : nullptr;
+}
+
+IZuMultiProcessing* ZuvariMultiProcessing() {
+  return gGlobalFontContext ? gGlobalFontContext->MultiProcessing() : nullptr;
+}
+
+IZuClientSettings* ZuvariSettings() {
+  return gGlobalFontContext ? gGlobalFontContext->Settings() : nullptr;
+}
