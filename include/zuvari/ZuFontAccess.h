@@ -26,13 +26,6 @@ static_assert(sizeof(ZuFloatRect) == 16, "box layout");
 // Encoding kinds of ZuGetEncoding.
 enum : int { kZuUnicodeEncodingKind = 13 };
 
-// Font platform numbers.
-enum : int16_t {
-  kZuPlatformWindows = 1,
-  kZuPlatformMacintosh = 2,
-  kZuPlatformRuntime = 3,
-};
-
 class ZU_EXPORT IZuFontAccess : public ZuFontContextComponent {
  public:
   // Font instances: a font at a size given by a six-float matrix.
