@@ -213,6 +213,40 @@ def render(tables, aliases, multis):
         size = KINDS[t.kind][0]
         h.append("extern const uint16_t (&%s)[%d];" % (name, size))
         c.append("const uint16_t (&%s)[%d] = %s;\n" % (name, size, target))
+    # Reverse index of every high table, for encoding: (code point << 8 |
+    # byte) for each value from U+0080, sorted, the first byte of a value
+    # only (values below U+0080 always encode as themselves).
+    h.append("")
+    h.append("// Sorted (code point << 8 | byte) entries of one high table.")
+    h.append("struct ZuCodePageReverse {")
+    h.append("  const uint16_t* fHighTable;")
+    h.append("  const uint32_t* fEntries;")
+    h.append("  int fCount;")
+    h.append("};")
+    h.append("extern const ZuCodePageReverse gCodePageReverse[];")
+    h.append("extern const int gCodePageReverseCount;")
+    highs = [t for t in tables if t.kind == "high"]
+    for t in highs:
+        first = {}
+        for i, v in enumerate(t.values):
+            if v >= 0x80 and v not in first:
+                first[v] = 0x80 + i
+        entries = sorted((v << 8) | b for v, b in first.items())
+        t.reverse_count = len(entries)
+        if not entries:
+            continue
+        c.append("static const uint32_t k%sReverse[%d] = {" % (t.name, len(entries)))
+        for row in range(0, len(entries), 6):
+            c.append("    %s," % ", ".join("0x%06X" % e for e in entries[row:row + 6]))
+        c.append("};\n")
+    c.append("const ZuCodePageReverse gCodePageReverse[] = {")
+    for t in highs:
+        if t.reverse_count:
+            c.append("    {%s, k%sReverse, %d}," % (t.name, t.name, t.reverse_count))
+        else:
+            c.append("    {%s, nullptr, 0}," % t.name)
+    c.append("};\n")
+    c.append("const int gCodePageReverseCount = %d;\n" % len(highs))
     for _, name, groups in multis:
         h.append("extern const uint16_t %s[];" % name)
         c.append("const uint16_t %s[] = {" % name)

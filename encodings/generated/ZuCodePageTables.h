@@ -56,4 +56,13 @@ extern const uint16_t gBalticISO885910toUC[128];
 extern const uint16_t gBalticISO885913toUC[128];
 extern const uint16_t gRomanianISO885916toUC[128];
 extern const uint16_t (&gBalticISO885915toUC)[128];
+
+// Sorted (code point << 8 | byte) entries of one high table.
+struct ZuCodePageReverse {
+  const uint16_t* fHighTable;
+  const uint32_t* fEntries;
+  int fCount;
+};
+extern const ZuCodePageReverse gCodePageReverse[];
+extern const int gCodePageReverseCount;
 extern const uint16_t gMacHebrewMulti[];
