@@ -157,11 +157,13 @@ int ZuToUnicodeTranslatorImpl::TranslateT(int flags, int codePage,
                                           int count, U* out, int& outCount) {
   if (!out || outCount < 0) outCount = 0;
   count = SafeCount(bytes, count);
-  if (UseBriskoForTranscoding(font)) return kTranscodeNoTranslator;
   ZuTranscodingParams params;
   params.fFlags = flags;
-  if (!GetTranscodingParams(params, codePage, true))
+  if (UseBriskoForTranscoding(font) ||
+      !GetTranscodingParams(params, codePage, true)) {
+    outCount = 0;  // nothing produced
     return kTranscodeNoTranslator;
+  }
   params.fBytes.Init(bytes, count);
   params.fUnicode.Init(out, outCount);
   int result = params.fTranslator(params);
