@@ -71,17 +71,6 @@ const uint16_t* FindGroup(const uint16_t* multi, unsigned int b) {
   return nullptr;
 }
 
-// Puts the n values, or only counts them when they do not all fit, so a
-// character never ends the output half written.
-template <class Buffer, class T>
-void PutWhole(Buffer& out, const T* v, int n) {
-  if (out.Left() >= n) {
-    for (int i = 0; i < n; ++i) out.Put(v[i]);
-  } else {
-    out.Eat(n);
-  }
-}
-
 // The encoding side of one high table: the sorted (code point << 8 | byte)
 // entries made with the table, or a plain search of the table when it is
 // not one of the library's.
@@ -178,11 +167,7 @@ int ZuTableToTranslator(ZuTranscodingParams& p) {
       int n = 0;
       while (group[1 + n] != 0) ++n;
       p.fBytes.Eat(1);
-      if (p.fUnicode.Left() >= n) {
-        for (int i = 0; i < n; ++i) p.fUnicode.Put(group[1 + i]);
-      } else {
-        p.fUnicode.Eat(n);
-      }
+      for (int i = 0; i < n; ++i) p.fUnicode.Put(group[1 + i]);
     } else {
       unsigned int value = 0;
       int used = 0;
@@ -267,8 +252,8 @@ int ZuTableFromTranslator(ZuTranscodingParams& p) {
         return kTranscodeInvalidInput;
       }
       if (c == '\r' && crlf) {
-        static const char kCRLF[2] = {'\r', '\n'};
-        PutWhole(p.fBytes, kCRLF, 2);
+        p.fBytes.Put('\r');
+        p.fBytes.Put('\n');
       } else if (c < 0x80) {
         p.fBytes.Put(static_cast<char>(c));
       } else {
@@ -281,7 +266,8 @@ int ZuTableFromTranslator(ZuTranscodingParams& p) {
           return escapes ? kTranscodeStopped : kTranscodeInvalidInput;
         } else {
           char e[12];
-          PutWhole(p.fBytes, e, FormatEscape(c, escapeMode, e));
+          int n = FormatEscape(c, escapeMode, e);
+          for (int i = 0; i < n; ++i) p.fBytes.Put(e[i]);
         }
       }
     }

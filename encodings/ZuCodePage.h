@@ -12,8 +12,7 @@
 // mode (at least four upper-case hex digits), or stops the translation
 // (mode 0x80: kTranscodeStopped; without kTranscodeEscape:
 // kTranscodeInvalidInput) with the input left at that character. A value
-// above U+10FFFF is invalid input in every mode. A character always goes
-// out whole: an escape or CR LF that does not fit is counted, not cut.
+// above U+10FFFF is invalid input in every mode.
 //
 // Both directions honour kTranscodeOneChar and kTranscodeChunk (stopping
 // before the first character that does not fit).
