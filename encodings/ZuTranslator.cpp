@@ -97,6 +97,14 @@ bool ZuUnicodeTranslatorImpl::GetTranscodingParams(ZuTranscodingParams& params,
   return params.fTranslator != nullptr;
 }
 
+bool ZuUnicodeTranslatorImpl::PrepareBuiltIn(ZuTranscodingParams& params,
+                                             int flags, int codePage,
+                                             ZuFontDict* font, bool toUnicode) {
+  params.fFlags = flags;
+  return !UseBriskoForTranscoding(font) &&
+         GetTranscodingParams(params, codePage, toUnicode);
+}
+
 bool ZuUnicodeTranslatorImpl::IsCodepageSupported(int codePage) {
   for (int cp : kHostPages)
     if (cp == codePage) return true;
@@ -158,9 +166,7 @@ int ZuToUnicodeTranslatorImpl::TranslateT(int flags, int codePage,
   if (!out || outCount < 0) outCount = 0;
   count = SafeCount(bytes, count);
   ZuTranscodingParams params;
-  params.fFlags = flags;
-  if (UseBriskoForTranscoding(font) ||
-      !GetTranscodingParams(params, codePage, true)) {
+  if (!PrepareBuiltIn(params, flags, codePage, font, true)) {
     outCount = 0;  // nothing produced
     return kTranscodeNoTranslator;
   }
@@ -179,9 +185,7 @@ int ZuToUnicodeTranslatorImpl::ChunkTranslateT(int flags, int codePage,
   if (!out || outCount < 0) outCount = 0;
   count = SafeCount(bytes, count);
   ZuTranscodingParams params;
-  params.fFlags = flags | kTranscodeChunk;
-  if (UseBriskoForTranscoding(font) ||
-      !GetTranscodingParams(params, codePage, true)) {
+  if (!PrepareBuiltIn(params, flags | kTranscodeChunk, codePage, font, true)) {
     // The host path: without a host transcoder nothing is converted.
     outCount = 0;
     return kTranscodeHostFailed;
@@ -316,9 +320,7 @@ int ZuFromUnicodeTranslatorImpl::TranslateT(int flags, int codePage,
   if (!out || outCount < 0) outCount = 0;
   count = SafeCount(text, count);
   ZuTranscodingParams params;
-  params.fFlags = flags;
-  if (UseBriskoForTranscoding(font) ||
-      !GetTranscodingParams(params, codePage, false))
+  if (!PrepareBuiltIn(params, flags, codePage, font, false))
     return HostTranslate(flags, codePage, font, text, count, out, outCount);
   params.fUnicode.Init(text, count);
   params.fBytes.Init(out, outCount);
@@ -335,9 +337,7 @@ int ZuFromUnicodeTranslatorImpl::ChunkTranslateT(int flags, int codePage,
   if (!out || outCount < 0) outCount = 0;
   count = SafeCount(text, count);
   ZuTranscodingParams params;
-  params.fFlags = flags | kTranscodeChunk;
-  if (UseBriskoForTranscoding(font) ||
-      !GetTranscodingParams(params, codePage, false))
+  if (!PrepareBuiltIn(params, flags | kTranscodeChunk, codePage, font, false))
     return kTranscodeHostFailed;
   params.fUnicode.Init(text, count);
   params.fBytes.Init(out, outCount);

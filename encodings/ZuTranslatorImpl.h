@@ -28,6 +28,11 @@ class ZuUnicodeTranslatorImpl {
   static bool GetTranscodingParams(ZuTranscodingParams& params, int codePage,
                                    bool toUnicode);
 
+  // Sets the flags and fills the block for the built-in path; false when
+  // the font or the code page needs the host.
+  static bool PrepareBuiltIn(ZuTranscodingParams& params, int flags,
+                             int codePage, ZuFontDict* font, bool toUnicode);
+
   // Whether every operation for the font goes to the host (the symbol and
   // dingbat families). False without a font or a font context.
   static bool UseBriskoForTranscoding(ZuFontDict* font);
