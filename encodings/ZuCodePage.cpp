@@ -144,70 +144,128 @@ int FormatEscape(unsigned int c, int mode, char* b) {
 
 }  // namespace
 
+namespace {
+
+// How bytes decode under one set of flags and tables. A byte is special
+// when it needs more than its own value: it starts a multi-character group,
+// may start an escape, or is a CR that takes a following LF with it.
+class ByteDecoder {
+ public:
+  explicit ByteDecoder(const ZuTranscodingParams& p)
+      : fHigh(p.fHighTable), fLow(p.fLowTable), fMulti(p.fMultiTable) {
+    const int flags = p.fFlags;
+    const int control = flags & kTranscodeControlMask;
+    fKeepAll = control == kTranscodeControlKeepAll;
+    fKeepCRLF = flags & kTranscodeKeepCRLF;
+    fControl = control == kTranscodeControlKeepMost ? gControlToUCMode1
+                                                    : gControlToUCMode0;
+    fEscapes = flags & kTranscodeEscape;
+    fEscapeMode = flags & kTranscodeEscapeMask;
+  }
+
+  static constexpr uint32_t kSpecial = 0xFFFFFFFFu;
+
+  // The byte's value, or kSpecial.
+  uint32_t Value(unsigned int b) const {
+    if (fMulti && FindGroup(fMulti, b)) return kSpecial;
+    if (fEscapes && (b == '<' || (fEscapeMode != kTranscodeEscapeHex &&
+                                  fEscapeMode != kTranscodeEscapeHex0x)))
+      return kSpecial;
+    if (b < 0x20) {
+      if (fKeepCRLF && (b == '\r' || b == '\n')) return b;
+      if (b == '\r' && !fKeepAll) return kSpecial;
+      return fKeepAll ? b : fControl[b];
+    }
+    if (b >= 0x80) {
+      uint32_t v = fHigh ? fHigh[b - 0x80] : b;
+      // Keeping all controls, the soft hyphen byte is a visible hyphen.
+      if (fKeepAll && b == 0xAD && v == 0x00AD) v = 0x2011;
+      return v;
+    }
+    return fLow ? fLow[b] : b;
+  }
+
+  // Translates the special character at the cursor; answers 0 or the
+  // result that ends the translation.
+  int Special(ZuTranscodingParams& p) const {
+    unsigned int b = Byte(p.fBytes, 0);
+    if (const uint16_t* group = fMulti ? FindGroup(fMulti, b) : nullptr) {
+      p.fBytes.Eat(1);
+      for (const uint16_t* v = group + 1; *v != 0; ++v) p.fUnicode.Put(*v);
+      return kTranscodeOK;
+    }
+    if (fEscapes) {
+      unsigned int value = 0;
+      int used;
+      if (fEscapeMode == kTranscodeEscapeHex) {
+        used = ReadHexEscape(p.fBytes, value);
+      } else if (fEscapeMode == kTranscodeEscapeHex0x) {
+        used = ReadHex0xEscape(p.fBytes, value);
+      } else {
+        return kTranscodeEscapeUnsupported;
+      }
+      if (used > 0) {
+        p.fBytes.Eat(used);
+        p.fUnicode.Put(value);
+        return kTranscodeOK;
+      }
+    }
+    p.fBytes.Eat(1);
+    if (b == '\r' && !fKeepCRLF && !fKeepAll) {
+      if (!p.fBytes.AtEnd() && Byte(p.fBytes, 0) == '\n') p.fBytes.Eat(1);
+      p.fUnicode.Put(b);
+      return kTranscodeOK;
+    }
+    // A "<" that starts no escape: an ordinary byte. The flags that made it
+    // special do not change its own value.
+    ByteDecoder plain(*this);
+    plain.fMulti = nullptr;
+    plain.fEscapes = false;
+    p.fUnicode.Put(plain.Value(b));
+    return kTranscodeOK;
+  }
+
+ private:
+  const uint16_t* fHigh;
+  const uint16_t* fLow;
+  const uint16_t* fMulti;
+  const uint16_t* fControl;
+  bool fKeepAll, fKeepCRLF, fEscapes;
+  int fEscapeMode;
+};
+
+// Inputs from this many bytes first tabulate the value of every byte.
+constexpr int kTabulateFrom = 64;
+
+}  // namespace
+
 int ZuTableToTranslator(ZuTranscodingParams& p) {
   const int flags = p.fFlags;
   const bool chunk = flags & kTranscodeChunk;
-  const bool escapes = flags & kTranscodeEscape;
-  const int escapeMode = flags & kTranscodeEscapeMask;
-  const int control = flags & kTranscodeControlMask;
-  const bool keepAll = control == kTranscodeControlKeepAll;
-  const bool keepCRLF = flags & kTranscodeKeepCRLF;
-  const uint16_t* controlTable =
-      control == kTranscodeControlKeepMost ? gControlToUCMode1 : gControlToUCMode0;
-  const uint16_t* high = p.fHighTable;
-  const uint16_t* low = p.fLowTable;
-  const uint16_t* multi = p.fMultiTable;
+  const bool oneChar = flags & kTranscodeOneChar;
+  const ByteDecoder decoder(p);
+  uint32_t values[256];
+  const bool tabulated = p.fBytes.Left() >= kTabulateFrom;
+  if (tabulated)
+    for (unsigned int b = 0; b < 256; ++b) values[b] = decoder.Value(b);
   bool stoppedFull = false;
 
   while (!p.fBytes.AtEnd()) {
     if (chunk) p.Save();
     unsigned int b = Byte(p.fBytes, 0);
-    const uint16_t* group = multi ? FindGroup(multi, b) : nullptr;
-    if (group) {
-      int n = 0;
-      while (group[1 + n] != 0) ++n;
+    uint32_t value = tabulated ? values[b] : decoder.Value(b);
+    if (value != ByteDecoder::kSpecial) {
       p.fBytes.Eat(1);
-      for (int i = 0; i < n; ++i) p.fUnicode.Put(group[1 + i]);
-    } else {
-      unsigned int value = 0;
-      int used = 0;
-      if (escapes) {
-        if (escapeMode == kTranscodeEscapeHex) {
-          used = ReadHexEscape(p.fBytes, value);
-        } else if (escapeMode == kTranscodeEscapeHex0x) {
-          used = ReadHex0xEscape(p.fBytes, value);
-        } else {
-          return kTranscodeEscapeUnsupported;
-        }
-      }
-      if (used > 0) {
-        p.fBytes.Eat(used);
-      } else {
-        p.fBytes.Eat(1);
-        if (b < 0x20) {
-          if (keepCRLF && (b == '\r' || b == '\n')) {
-            value = b;
-          } else if (b == '\r' && !keepAll) {
-            value = b;
-            if (!p.fBytes.AtEnd() && Byte(p.fBytes, 0) == '\n') p.fBytes.Eat(1);
-          } else {
-            value = keepAll ? b : controlTable[b];
-          }
-        } else if (b >= 0x80) {
-          value = high ? high[b - 0x80] : b;
-          if (keepAll && b == 0xAD && value == 0x00AD) value = 0x2011;
-        } else {
-          value = low ? low[b] : b;
-        }
-      }
       p.fUnicode.Put(value);
+    } else if (int result = decoder.Special(p); result != kTranscodeOK) {
+      return result;
     }
     if (chunk && p.fUnicode.Overflow()) {
       p.Restore();
       stoppedFull = true;
       break;
     }
-    if (flags & kTranscodeOneChar) break;
+    if (oneChar) break;
   }
   if ((stoppedFull || p.fUnicode.Overflow()) && p.fUnicode.GetSize() != 0)
     return kTranscodeOutputTooSmall;

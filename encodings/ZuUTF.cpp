@@ -69,14 +69,9 @@ int EncodeLoop(ZuTranscodingParams& p, Step step) {
   return kTranscodeOK;
 }
 
-// Writes the n bytes of a sequence, or only counts them when they do not
-// all fit, so that a partly written character never ends the output.
+// Writes the bytes of a sequence, as many as fit; all are counted.
 void PutSequence(TranscodingBuffer<char>& out, const uint8_t* b, int n) {
-  if (out.Left() >= n) {
-    for (int i = 0; i < n; ++i) out.Put(static_cast<char>(b[i]));
-  } else {
-    out.Eat(n);
-  }
+  for (int i = 0; i < n; ++i) out.Put(static_cast<char>(b[i]));
 }
 
 }  // namespace

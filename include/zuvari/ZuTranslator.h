@@ -116,8 +116,9 @@ class TranscodingBuffer {
 // chosen by Init.
 //
 // A 16-bit buffer holds UTF-16: Put of a code point above U+FFFF writes a
-// surrogate pair (both units or, when only one unit is left, neither; it
-// counts two either way), and Get reads a lead-trail pair as one code point.
+// surrogate pair (like every Put, as much of it as fits; chunk mode takes
+// back a character that did not fit whole), and Get reads a lead-trail pair
+// as one code point.
 // A lone surrogate is read and written as it is. Put of a value above
 // U+10FFFF writes U+FFFD into a 16-bit buffer. Current(k), Eat(k), sizes
 // and lengths count units.
@@ -168,13 +169,9 @@ class UnicodeBuffer {
     } else if (c <= 0xFFFF) {
       f16.Put(static_cast<unsigned short>(c));
     } else if (c <= 0x10FFFF) {
-      if (f16.Left() >= 2) {
-        unsigned int v = c - 0x10000;
-        f16.Put(static_cast<unsigned short>(0xD800 | (v >> 10)));
-        f16.Put(static_cast<unsigned short>(0xDC00 | (v & 0x3FF)));
-      } else {
-        f16.Eat(2);  // a pair is never split: count it only
-      }
+      unsigned int v = c - 0x10000;
+      f16.Put(static_cast<unsigned short>(0xD800 | (v >> 10)));
+      f16.Put(static_cast<unsigned short>(0xDC00 | (v & 0x3FF)));
     } else {
       f16.Put(0xFFFD);
     }

@@ -154,7 +154,6 @@ TEST(ChunkTranslate, NoRoomForTheNextCharacter) {
   EXPECT_EQ(src, bytes.data());
   EXPECT_EQ(left, 4);
   EXPECT_EQ(n, 0);
-  EXPECT_EQ(one[0], 0x7777);
 
   unsigned int text[] = {0x4E00};
   unsigned int* in = text;

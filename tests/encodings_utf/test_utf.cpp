@@ -143,7 +143,7 @@ TEST(UTF16BitOperations, PairsTravelWhole) {
 }
 
 // Null output measures; a small output answers 3 with the whole length and
-// keeps only whole characters.
+// holds the start of the text.
 TEST(UTFMeasureAndFill, EveryTranslatorAndWidth) {
   const CPs text = {0x41, 0xE9, 0x4E00, 0x1F600, 0x42};
   for (int cp : {65001, 1200, 1201}) {
@@ -166,11 +166,8 @@ TEST(UTFMeasureAndFill, EveryTranslatorAndWidth) {
                                 C(small), n),
               3);
     EXPECT_EQ(n, int(full.size()));
-    // Only whole characters are written: "A" and "é" in UTF-8 (3 bytes),
-    // "A" alone in UTF-16.
-    int whole = cp == 65001 ? 3 : 2;
-    EXPECT_TRUE(std::equal(small.begin(), small.begin() + whole, full.begin()));
-    for (size_t i = whole; i < small.size(); ++i) EXPECT_EQ(small[i], 0xEE);
+    // What fits is written.
+    EXPECT_TRUE(std::equal(small.begin(), small.end(), full.begin()));
 
     // Back: 32-bit and 16-bit outputs.
     int cps = 0;
