@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "zuvari/Zuvari.h"
+#include "zuvari/ZuTranslator.h"
 
 // Later services hook their start-up and shut-down in here as they land.
 
@@ -27,7 +28,8 @@ ZuFromUnicodeTranslator* ZuvariPreInitialize(_t_ZuMemObj* hooks) {
   // The external engine's table is fetched afresh on its first use.
   g_OKAFuncPtrs.OKAPresent = 0;
   g_OKAFuncPtrs.OKATried = 0;
-  return nullptr;
+  ZuToUnicodeTranslatorInitialize();
+  return ZuFromUnicodeTranslatorInitialize();
 }
 
 ZuKeyboardMgr* ZuvariInitialize(ZuPath*, ZuPath*, short, short) {
