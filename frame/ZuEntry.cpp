@@ -2,6 +2,7 @@
 
 #include "zuvari/Zuvari.h"
 #include "zuvari/ZuTranslator.h"
+#include "zuvari/ZuFontDatabase.h"
 
 // Later services hook their start-up and shut-down in here as they land.
 
@@ -32,11 +33,14 @@ ZuFromUnicodeTranslator* ZuvariPreInitialize(_t_ZuMemObj* hooks) {
   return ZuFromUnicodeTranslatorInitialize();
 }
 
-ZuKeyboardMgr* ZuvariInitialize(ZuPath*, ZuPath*, short, short) {
+ZuKeyboardMgr* ZuvariInitialize(ZuPath* dbPath, ZuPath* userDbPath, short,
+                                 short) {
+  if (IZuFontDatabase* fontDB = IZuFontDatabase::GetZuFontDatabase())
+    fontDB->SetDBPaths(dbPath, userDbPath);
   return nullptr;
 }
 
-void ZuvariTerminate() {}
+void ZuvariTerminate() { IZuFontDatabase::ReleaseZuFontDatabase(); }
 
 IZuFontContext* ZuvariFontContext() { return gGlobalFontContext; }
 
