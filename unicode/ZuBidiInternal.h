@@ -92,6 +92,7 @@ struct ZuLevelAndOverride {
   unsigned char fLevel;
   int fOverride;  // 0 none, 1 left-to-right, 2 right-to-left
 };
+static_assert(sizeof(ZuLevelAndOverride) == 8, "level and override layout");
 
 // Only embeddings within the level limit are pushed, so the depth stays at
 // 61 or below; the room is generous.
@@ -128,6 +129,8 @@ class StageX {
   unsigned char fLevel;
   int fOverride = 0;
 };
+static_assert(sizeof(ZuLevelsAndOverridsStack) == 2052, "stack layout");
+static_assert(sizeof(StageX) == 2060, "explicit stage layout");
 
 void ZuDSResolveDirectionsLv2(unsigned int flags, short const* classes,
                               unsigned char* levels, short* out, int n,

@@ -33,9 +33,22 @@ struct ResolveCase {
   unsigned flags;
   std::vector<short> classes;
   std::vector<unsigned short> languages;  // empty: none given
-  std::vector<int> levels;
-  std::vector<short> resolved;
+  std::vector<int> levels;                // -1: not checked
+  std::vector<short> resolved;            // empty: not checked
 };
+
+// count copies of cls, then tail.
+std::vector<short> Nest(short cls, int count, std::vector<short> tail) {
+  std::vector<short> v(count, cls);
+  v.insert(v.end(), tail.begin(), tail.end());
+  return v;
+}
+// The levels of such a text: only the last one is checked.
+std::vector<int> LastLevel(int count, int level) {
+  std::vector<int> v(count - 1, -1);
+  v.push_back(level);
+  return v;
+}
 
 const ResolveCase kResolveCases[] = {
     // Reference resolver.
@@ -100,6 +113,20 @@ const ResolveCase kResolveCases[] = {
     {"Pk2 leaves B alone", kPk2, 1, {L, B, R}, {}, {2, 1, 1}, {L, B, R}},
     {"S takes the paragraph direction", kLv2 | kLv1, 1, {L, S, L}, {}, {2, 1, 2}, {L, R, L}},
     {"Pk2 leaves S alone", kPk2, 1, {L, S, L}, {}, {2, 1, 2}, {L, S, L}},
+
+    // Depth limits: 15 for the reference resolver, 61 for the others.
+    {"8 RLE reach 15", kUC24, 0, Nest(RLE, 8, {L}), {}, LastLevel(9, 16), {}},
+    {"a 9th RLE is ignored", kUC24, 0, Nest(RLE, 9, {L}), {}, LastLevel(10, 16), {}},
+    {"the PDF of an ignored RLE closes nothing", kUC24, 0, Nest(RLE, 9, {PDF, L}), {},
+     LastLevel(11, 16), {}},
+    {"the next PDF closes level 15", kUC24, 0, Nest(RLE, 9, {PDF, PDF, L}), {},
+     LastLevel(12, 14), {}},
+    {"31 RLE reach 61", kHand, 0, Nest(RLE, 31, {L}), {}, LastLevel(32, 62), {}},
+    {"a 32nd RLE is ignored", kHand, 0, Nest(RLE, 32, {L}), {}, LastLevel(33, 62), {}},
+    {"the PDF of an ignored RLE closes nothing", kHand, 0, Nest(RLE, 32, {PDF, L}), {},
+     LastLevel(34, 62), {}},
+    {"the next PDF closes level 61", kHand, 0, Nest(RLE, 32, {PDF, PDF, L}), {},
+     LastLevel(35, 60), {}},
 };
 
 std::string Name(unsigned algorithm) { return "algorithm " + std::to_string(algorithm); }
@@ -116,8 +143,14 @@ TEST(BidiResolve, TableOfCases) {
                             resolved.data(), n,
                             c.languages.empty() ? nullptr : c.languages.data(),
                             ZuDSAlgorithm(a));
-      EXPECT_EQ(std::vector<int>(levels.begin(), levels.end()), c.levels);
-      EXPECT_EQ(resolved, c.resolved);
+      ASSERT_EQ(c.levels.size(), levels.size());
+      for (int i = 0; i < n; ++i)
+        if (c.levels[i] >= 0) {
+          EXPECT_EQ(levels[i], c.levels[i]) << "at " << i;
+        }
+      if (!c.resolved.empty()) {
+        EXPECT_EQ(resolved, c.resolved);
+      }
     }
   }
 }
