@@ -257,7 +257,8 @@ void PassTerminatorsNextToNumbers(const LevelRun& r, Variant v) {
         else if (c != kZuDSEN)
           state = kIdle;
         break;
-      case kAfterAN:  // Lv2 only
+      case kAfterAN:  // Lv2 only; like the ETs after EN, every ET of the
+                      // run after AN is taken
         if (c == kZuDSET)
           r.cls[i] = kZuDSR;
         else if (c != kZuDSAN)
