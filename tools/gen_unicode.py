@@ -41,7 +41,8 @@ ON.  U+002B and U+002D are stored as 22, U+002F as 23, U+00AD as 24 and
 U+2044 as 25: the classes these four had before Unicode 4.0 differ from
 today's, and the queries fold them either way.
 
-Case: the simple mappings of UnicodeData.txt; where SpecialCasing.txt has
+Case: the simple mappings of UnicodeData.txt (a character that maps to
+itself has no mapping); where SpecialCasing.txt has
 an unconditional mapping of two or more code points, that list instead.
 
 Decomposition lists of canonically decomposable characters hold every
@@ -60,6 +61,7 @@ import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # the source tree stays clean
 sys.path.insert(0, HERE)
 import codepage_sources  # noqa: E402
 
@@ -168,9 +170,9 @@ def load(ucd):
         c.bidi = LEGACY_BIDI.get(cp, BIDI[f[4]])
         c.ccc = ccc[cp]
         c.tag, c.decomp = tag, dec
-        c.upper = hexes(f[12])
-        c.lower = hexes(f[13])
-        c.title = hexes(f[14])
+        # A mapping to the character itself is no mapping.
+        c.upper, c.lower, c.title = (
+            [] if m == [cp] else m for m in (hexes(f[12]), hexes(f[13]), hexes(f[14])))
         chars[cp] = c
 
     for f in data_lines(PRIVATE_USE):

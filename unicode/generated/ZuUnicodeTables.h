@@ -5,7 +5,7 @@
 constexpr unsigned kZuUDRecordCount = 34660u;
 constexpr unsigned kZuUDStringPoolSize = 931440u;
 constexpr unsigned kZuUDCharacterPoolCount = 8199u;
-constexpr unsigned kZuUDZippedDatabaseSize = 119292u;
+constexpr unsigned kZuUDZippedDatabaseSize = 119155u;
 constexpr unsigned kZuUDZippedStringPoolSize = 137647u;
 constexpr unsigned kZuUDZippedCharacterPoolSize = 8257u;
 constexpr unsigned kZuUDPageCount = 768u;
