@@ -25,11 +25,13 @@ constexpr ZuUDRecord kDefaultRecord = {
     0,              0,          kZuUDNoMapping, kZuUDNoMapping, kZuUDNoMapping,
     kZuUDNoMapping, kZuUDNoMapping};
 
-bool Inflate(void* out, unsigned long outSize, const unsigned char* in,
-             unsigned long inSize) {
+// Inflates one stream to exactly outSize bytes: Z_OK, or the zlib error
+// (Z_DATA_ERROR for a stream of another size).
+int Inflate(void* out, unsigned long outSize, const unsigned char* in,
+            unsigned long inSize) {
   uLongf produced = outSize;
-  return uncompress(static_cast<Bytef*>(out), &produced, in, inSize) == Z_OK &&
-         produced == outSize;
+  int status = uncompress(static_cast<Bytef*>(out), &produced, in, inSize);
+  return status == Z_OK && produced != outSize ? Z_DATA_ERROR : status;
 }
 
 const ZuUDRecord& Lookup(unsigned int codePoint) {
@@ -145,18 +147,19 @@ int PutValue(T value, void* buffer, int* size, bool reportSize) {
 
 int ZuUDInitialize() {
   gZuUDReady = false;
-  bool ok =
-      Inflate(gCharacterPool, sizeof(gCharacterPool), gZippedCharacterPool,
-              kZuUDZippedCharacterPoolSize) &&
-      Inflate(gStringPool, sizeof(gStringPool), gZippedStringPool,
-              kZuUDZippedStringPoolSize) &&
-      Inflate(gUnicodeDatabase, sizeof(gUnicodeDatabase),
-              gZippedUnicodeDatabase, kZuUDZippedDatabaseSize);
-  if (!ok) {
+  int status = Inflate(gCharacterPool, sizeof(gCharacterPool),
+                       gZippedCharacterPool, kZuUDZippedCharacterPoolSize);
+  if (status == Z_OK)
+    status = Inflate(gStringPool, sizeof(gStringPool), gZippedStringPool,
+                     kZuUDZippedStringPoolSize);
+  if (status == Z_OK)
+    status = Inflate(gUnicodeDatabase, sizeof(gUnicodeDatabase),
+                     gZippedUnicodeDatabase, kZuUDZippedDatabaseSize);
+  if (status != Z_OK) {
     std::memset(gCharacterPool, 0, sizeof(gCharacterPool));
     std::memset(gStringPool, 0, sizeof(gStringPool));
     std::memset(gUnicodeDatabase, 0, sizeof(gUnicodeDatabase));
-    return kZuUDBadArgument;
+    return status == Z_MEM_ERROR ? kZuErrNoMemory : -1;
   }
   gZuUDReady = true;
   return 0;

@@ -101,8 +101,9 @@ ZU_EXPORT extern const unsigned short* const gUnicodeDatabaseMainTable[768];
 }
 
 // Inflates the tables. Called once by ZuvariPreInitialize; answers 0, or
-// kZuUDBadArgument when an embedded stream does not inflate to its size
-// (the tables then stay empty and every query answers the default record).
+// when a stream does not inflate to its size kZuErrNoMemory (zlib ran out
+// of memory) or -1; the tables then stay empty and every query answers the
+// default record.
 ZU_EXPORT int ZuUDInitialize();
 
 // Answers one property of a code point into buffer. size: in, the buffer's

@@ -89,6 +89,11 @@ TEST(PlatformUtils, LanguageMaps) {
       {40, 21, 874, 21},       {41, 81, 88599, 0},     {42, 7, 88595, 7},
       {47, 9, 1252, 9},        {52, 13, 1252, 13},     {60, 86, 1252, 86},
       {61, 87, 1252, 87},      {64, 30, 1258, 0},      {69, 89, 1252, 89},
+      {53, 10, 1252, 10},      {54, 11, 1252, 11},     {55, 12, 1252, 12},
+      {56, 14, 1252, 14},      {57, 15, 1252, 15},     {58, 16, 1252, 16},
+      {59, 17, 1252, 17},      {62, 4, 1252, 4},       {63, 28, 1252, 28},
+      {65, 22, 1252, 22},      {66, 20, 1252, 20},     {68, 24, 1252, 24},
+      {72, 26, 1252, 26},      {74, 19, 1252, 19},     {75, 27, 1252, 27},
       {70, 0, 1252, 0},        {76, 18, 1252, 0},      {77, 0, 1252, 0},
       {0x0101, 4, 88596, 4},   {200, 0, 1252, 0},      {0xFFFF, 0, 1252, 0},
   };
@@ -250,6 +255,9 @@ TEST(PlatformUtils, InitAndTermBracketTheLock) {
     threads.emplace_back([&seen, i] { seen[i] = P::GetMainNonRomanScript(); });
   for (auto& t : threads) t.join();
   for (int s : seen) EXPECT_EQ(s, 4);
+  // The set-up ran at most once, under the host's lock when it ran here.
+  EXPECT_LE(mp.Count("LockMutex"), 1);
+  EXPECT_EQ(mp.Count("LockMutex"), mp.Count("UnlockMutex"));
   P::Term();
   EXPECT_EQ(mp.LiveHandles(), 0);
   P::Term();  // the lock was cleared: nothing is disposed twice
