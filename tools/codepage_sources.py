@@ -32,10 +32,10 @@ _MAC_SOURCES = {
 }
 
 
-def _expand(spec):
+def _expand(text):
     """Expands 'AAAA-BBBB' ranges in a list of hex words."""
     out = []
-    for item in spec.split():
+    for item in text.split():
         if "-" in item:
             a, b = (int(x, 16) for x in item.split("-"))
             out.extend(range(a, b + 1))

@@ -38,7 +38,7 @@ Script codes of the UCD scripts:
 
 Bidi classes: as in UnicodeData.txt; LRI, RLI, FSI and PDI are stored as
 ON.  U+002B and U+002D are stored as 22, U+002F as 23, U+00AD as 24 and
-U+2044 as 25: the classes these four had before Unicode 4.0 differ from
+U+2044 as 25: the classes these four had in Unicode 3.2 differ from
 today's, and the queries fold them either way.
 
 Case: the simple mappings of UnicodeData.txt (a character that maps to
