@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "zuvari/ZuUnicodeData.h"
 #include "zuvari/Zuvari.h"
 
 // Later services hook their start-up and shut-down in here as they land.
@@ -27,6 +28,7 @@ ZuFromUnicodeTranslator* ZuvariPreInitialize(_t_ZuMemObj* hooks) {
   // The external engine's table is fetched afresh on its first use.
   g_OKAFuncPtrs.OKAPresent = 0;
   g_OKAFuncPtrs.OKATried = 0;
+  ZuUDInitialize();
   return nullptr;
 }
 
