@@ -208,6 +208,40 @@ TEST_P(CodePageTable, EveryByteDecodesAsTheReferenceWithThePagesChanges) {
   }
 }
 
+TEST_P(CodePageTable, LongInputsDecodeAndEncodeAsSingleCharactersDo) {
+  // Long inputs take the tabulated paths; they must agree with the
+  // character-by-character answers above.
+  const PageCase& pc = GetParam();
+  std::array<int, 256> expected;
+  if (!Expected(expected)) GTEST_SKIP() << reason_;
+  std::string bytes;
+  std::vector<unsigned int> want;
+  for (int round = 0; round < 2; ++round) {
+    for (int b = 0x20; b < 0x100; ++b) {
+      bytes.push_back(char(b));
+      if (const MultiGroup* g = MultiOf(pc.codePage, b)) {
+        want.insert(want.end(), g->text.begin(), g->text.end());
+      } else {
+        want.push_back(unsigned(expected[size_t(b)]));
+      }
+    }
+  }
+  Decoded d = Decode(pc.codePage, bytes, pc.flags);
+  EXPECT_EQ(d.result, kTranscodeOK);
+  EXPECT_EQ(d.text, want);
+  // Encoding the decoded text gives, character by character, the first
+  // byte of each character (the private-use values of a low table are not
+  // encoded: byte 0x01 stands for them).
+  const int flags = pc.flags | kTranscodeEscape | kTranscodeEscapeByte01;
+  std::string again;
+  for (unsigned int c : d.text) again += Encode(pc.codePage, {c}, flags).bytes;
+  Encoded e = Encode(pc.codePage, d.text, flags);
+  EXPECT_EQ(e.result, kTranscodeOK);
+  if (pc.codePage != 10005) {  // there the multi table joins characters
+    EXPECT_EQ(e.bytes, again);
+  }
+}
+
 TEST_P(CodePageTable, EveryCharacterEncodesToTheFirstByteThatGivesIt) {
   const PageCase& pc = GetParam();
   std::array<int, 256> expected;
