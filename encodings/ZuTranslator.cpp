@@ -538,11 +538,11 @@ ZuFromUnicodeTranslator* ZuFromUnicodeTranslatorInitialize() {
 }
 
 void ZuToUnicodeTranslatorTerminate() {
-  ::delete gToUnicodeTranslator;
+  delete gToUnicodeTranslator;
   gToUnicodeTranslator = nullptr;
 }
 
 void ZuFromUnicodeTranslatorTerminate() {
-  ::delete gFromUnicodeTranslator;
+  delete gFromUnicodeTranslator;
   gFromUnicodeTranslator = nullptr;
 }
