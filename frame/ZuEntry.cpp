@@ -2,6 +2,7 @@
 
 #include "zuvari/ZuUnicodeData.h"
 #include "zuvari/Zuvari.h"
+#include "zuvari/ZuTranslator.h"
 
 // Later services hook their start-up and shut-down in here as they land.
 
@@ -29,7 +30,8 @@ ZuFromUnicodeTranslator* ZuvariPreInitialize(_t_ZuMemObj* hooks) {
   g_OKAFuncPtrs.OKAPresent = 0;
   g_OKAFuncPtrs.OKATried = 0;
   ZuUDInitialize();
-  return nullptr;
+  ZuToUnicodeTranslatorInitialize();
+  return ZuFromUnicodeTranslatorInitialize();
 }
 
 ZuKeyboardMgr* ZuvariInitialize(ZuPath*, ZuPath*, short, short) {
