@@ -6,6 +6,7 @@
 #include "encodings/ZuTranslatorImpl.h"
 #include "encodings/ZuTranslatorTable.h"
 #include "encodings/ZuUTF.h"
+#include "zuvari/ZuPlatformUtils.h"
 #include "zuvari/Zuvari.h"
 
 ZuToUnicodeTranslator::~ZuToUnicodeTranslator() = default;
@@ -27,12 +28,13 @@ constexpr const char* kHostFamilies[] = {
     "ZapfDingbats", "Zapf Dingbats", "ITC Zapf Dingbats",
 };
 
-// The code page of a script, through the locale map; -1 when the script has
-// none. The locale map is not part of this build yet, so no script has one.
-int ScriptCodePage(int script) { return -1; }
+// The code page of a script, through the locale map.
+int ScriptCodePage(int script) {
+  return ZuPlatformUtils::ScriptToCodePage(static_cast<short>(script));
+}
 
-// The script of the system; -1 until the locale facts are available.
-int SystemScript() { return -1; }
+// The script the system's text is in (its pseudo script).
+int SystemScript() { return ZuPlatformUtils::GetSystemScript(1); }
 
 // The family name of a host font, empty when it has none. The host's font
 // access is reached through the global font context; without one, or until
