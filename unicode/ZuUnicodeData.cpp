@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "unicode/generated/ZuUnicodeTables.h"
+#include "zuvari/ZuTranslator.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the embedded records are little-endian");
@@ -99,37 +100,33 @@ int PutListUTF32(const List& list, void* buffer, int* size) {
   return kZuUDOK;
 }
 
-// Converts a list for the UTF-16 form of the list selectors: UTF-16LE units
-// (a surrogate pair above U+FFFF) followed by a zero unit. The size tells
-// the bytes of the units; a buffer without room for them and the zero unit
-// is too small and left untouched, so an empty buffer measures.
+// Converts a list for the UTF-16 form of the list selectors through the
+// from-Unicode translator: UTF-16LE units (a surrogate pair above U+FFFF)
+// followed by a zero unit. The size tells the bytes of the units; a buffer
+// without room for them and the zero unit is too small and left untouched,
+// so an empty buffer measures.
 int PutListUTF16(const List& list, void* buffer, int* size) {
-  int units = 0;
-  for (int i = 0; i < list.fCount; ++i) {
-    uint32_t c = list.fData[i];
-    units += (c > 0xFFFF && c <= 0x10FFFF) ? 2 : 1;
-  }
-  int bytes = 2 * units;
+  ZuFromUnicodeTranslator* translator = GetZuFromUnicodeTranslator();
+  if (!translator) return kZuUDBadArgument;
+  auto* text = const_cast<unsigned int*>(list.fData);
+  int bytes = 0;
+  int result = translator->Translate(0, 1200, nullptr, text, list.fCount,
+                                     nullptr, bytes);
+  if (result != kTranscodeOK) return kZuUDBadArgument;
   int room = *size;
   *size = bytes;
   if (room < bytes + 2) return kZuUDBufferTooSmall;
-  unsigned char* out = static_cast<unsigned char*>(buffer);
-  auto put = [&out](uint32_t unit) {
-    *out++ = uint8_t(unit);
-    *out++ = uint8_t(unit >> 8);
-  };
-  for (int i = 0; i < list.fCount; ++i) {
-    uint32_t c = list.fData[i];
-    if (c > 0x10FFFF) {
-      put(0xFFFD);
-    } else if (c > 0xFFFF) {
-      put(0xD800 + ((c - 0x10000) >> 10));
-      put(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      put(c);
-    }
+  auto* out = static_cast<char*>(buffer);
+  int written = room - 2;
+  result = translator->Translate(0, 1200, nullptr, text, list.fCount, out,
+                                 written);
+  if (result != kTranscodeOK) {
+    *size = 0;
+    return kZuUDBadArgument;
   }
-  put(0);
+  out[written] = 0;
+  out[written + 1] = 0;
+  *size = written;
   return kZuUDOK;
 }
 
