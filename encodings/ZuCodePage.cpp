@@ -144,10 +144,6 @@ int FormatEscape(unsigned int c, int mode, char* b) {
   return n;
 }
 
-}  // namespace
-
-namespace {
-
 // How bytes decode under one set of flags and tables. A byte is special
 // when it needs more than its own value: it starts a multi-character group,
 // may start an escape, or is a CR that takes a following LF with it.

@@ -89,7 +89,8 @@ const PageCase kPages[] = {
     {720, 0, "codec:cp720", "", kStrict},
     // Byte 0x25 too: without a low table the low half is ASCII (the
     // reference has the Arabic percent sign there).
-    {864, 0, "codec:cp864", "25=self 9B=self 9C=self 9F=self A6=F8BE A7=F8BF FF=F8C0", kStrict},
+    {864, 0, "codec:cp864",
+     "25=self 9B=self 9C=self 9F=self A6=F8BE A7=F8BF FF=F8C0", kStrict},
     {866, 0, "codec:cp855", "", kStrict},
     {874, 0, "codec:cp874", "", kZero},
     {708, 0, "inline", "", kStrict, kAsmo708},
