@@ -1,10 +1,9 @@
 """Macintosh 8-bit code pages as the library's translators use them.
 
-Each table is the published Macintosh mapping as Python's codecs carry it,
-with the library's own changes applied (the values the library has always
-used where Apple later changed a byte, or where an older revision of a
-mapping is kept).  Mac OS Hebrew has no Python codec, so its high half is
-listed here in full.
+The tables are the ones tools/gen_codepages.py builds for the translators
+(the published mappings from Python's codecs or iconv, with the library's
+changes from tools/data/codepages_inline.txt applied), so the locale maps
+and the translators share one source.
 
     high_table(code_page) -> list of 128 code points for bytes 0x80-0xFF
                              (0 where the byte has no character)
@@ -14,62 +13,41 @@ listed here in full.
 Bytes 0x00-0x7F are ASCII in every page.
 """
 
-import codecs
+import functools
+import os
+import sys
 
-# Codec and byte changes of each page: {byte: code point}.
-_MAC_SOURCES = {
-    10000: ("mac_roman", {0xBD: 0x2126}),
-    10004: ("mac_arabic", {0xC0: 0x066D, 0xF6: 0x06C1}),
-    10006: ("mac_greek", {0x9C: 0x00AD, 0xAF: 0x0387, 0xFF: 0xF8A0}),
-    10007: ("mac_cyrillic", {0xA2: 0x00A2, 0xB6: 0x2202}),
-    10010: ("mac_romanian", {0xAF: 0x015E, 0xBD: 0x2126, 0xBF: 0x015F,
-                             0xDB: 0x00A4, 0xDE: 0x0162, 0xDF: 0x0163}),
-    10017: ("mac_cyrillic", {0xFF: 0x00A4}),
-    10029: ("mac_latin2", {}),
-    10079: ("mac_iceland", {0xBD: 0x2126, 0xDB: 0x00A4}),
-    10081: ("mac_turkish", {0xBD: 0x2126}),
-    10082: ("mac_croatian", {0xBD: 0x2126, 0xDB: 0x00A4}),
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gen_codepages  # noqa: E402
+
+# The translators' table of each Macintosh code page.
+_MAC_TABLES = {
+    10000: "gMacRomanCP2UC",
+    10004: "gMacArabicCP2UC",
+    10005: "gMacHebrewCP2UC",
+    10006: "gMacGreekCP2UC",
+    10007: "gMacCyrillicCP2UC",
+    10010: "gMacRomanianCP2UC",
+    10017: "gMacUkrainianCP2UC",
+    10029: "gMacEasternEuroCP2UC",
+    10079: "gMacIcelandicCP2UC",
+    10081: "gMacTurkishCP2UC",
+    10082: "gMacCroatianCP2UC",
 }
 
-
-def _expand(text):
-    """Expands 'AAAA-BBBB' ranges in a list of hex words."""
-    out = []
-    for item in text.split():
-        if "-" in item:
-            a, b = (int(x, 16) for x in item.split("-"))
-            out.extend(range(a, b + 1))
-        else:
-            out.append(int(item, 16))
-    return out
+MAC_CODE_PAGES = tuple(sorted(_MAC_TABLES))
 
 
-# Mac OS Hebrew, bytes 0x80-0xFF.  The private-use values stand for the
-# glyphs that Unicode lacks; 0x81 and a few others also start multi-character
-# sequences, which the translator handles separately.
-_MAC_HEBREW_HIGH = _expand(
-    "00C4 FB1F 00C7 00C9 00D1 00D6 00DC 00E1 00E0 00E2 00E4 00E3 00E5 00E7"
-    " 00E9 00E8 00EA 00EB 00ED 00EC 00EE 00EF 00F1 00F3 00F2 00F4 00F6 00F5"
-    " 00FA 00F9 00FB 00FC 0020-0025 20AA 0027 0029 0028 002A-003F F89A 201E"
-    " F89B F89C F89D F89E 05BC FB4B FB35 2026 00A0 05B8 05B7 05B5 05B6 05B4"
-    " 05BE 2014 201C 201D 2018 2019 FB2A FB2B 05BF 05B0 05B2 05B1 05BB 05B9"
-    " F89F 05B3 05D0-05EA 007B 005B 007D 005D 007C")
-assert len(_MAC_HEBREW_HIGH) == 128
-
-MAC_CODE_PAGES = (10000, 10004, 10005, 10006, 10007, 10010, 10017, 10029,
-                  10079, 10081, 10082)
+@functools.lru_cache(maxsize=None)
+def _built_tables():
+    tables, _aliases, _multis = gen_codepages.parse(gen_codepages.DATA)
+    return gen_codepages.build(tables)
 
 
 def high_table(code_page):
-    if code_page == 10005:
-        return list(_MAC_HEBREW_HIGH)
-    name, changes = _MAC_SOURCES[code_page]
-    decoding = codecs.decode(bytes(range(0x80, 0x100)), name, "replace")
-    table = [0 if ch == "\ufffd" else ord(ch) for ch in decoding]
-    assert len(table) == 128
-    for byte, cp in changes.items():
-        table[byte - 0x80] = cp
-    return table
+    values = _built_tables()[_MAC_TABLES[code_page]].values
+    assert len(values) == 128
+    return list(values)
 
 
 def repertoire(code_page):
