@@ -2,6 +2,8 @@
 // dispatcher.
 #include "encodings/ZuCodePage.h"
 
+#include <cstring>
+
 #include "encodings/ZuTranslatorTable.h"
 #include "encodings/generated/ZuCodePageTables.h"
 
@@ -142,10 +144,6 @@ int FormatEscape(unsigned int c, int mode, char* b) {
   return n;
 }
 
-}  // namespace
-
-namespace {
-
 // How bytes decode under one set of flags and tables. A byte is special
 // when it needs more than its own value: it starts a multi-character group,
 // may start an escape, or is a CR that takes a following LF with it.
@@ -281,6 +279,22 @@ int ZuTableFromTranslator(ZuTranscodingParams& p) {
       (flags & kTranscodeCRtoCRLF) && !(flags & kTranscodeKeepCRLF);
   const uint16_t* multi = p.fMultiTable;
   const HighTableIndex index(p.fHighTable);
+  // Long inputs remember recent answers of the index, by the low byte of
+  // the code point: 1 << 31 | c << 9 | byte (0x100: none); 0 is empty.
+  uint32_t recent[256];
+  const bool remember = p.fUnicode.Left() >= kTabulateFrom;
+  if (remember) std::memset(recent, 0, sizeof recent);
+  auto find = [&](unsigned int c) {
+    if (!remember || c > 0xFFFF) return index.Find(c);
+    uint32_t& e = recent[c & 0xFF];
+    if (e != 0 && ((e >> 9) & 0xFFFF) == c) {
+      int byte = int(e & 0x1FF);
+      return byte == 0x100 ? -1 : byte;
+    }
+    int byte = index.Find(c);
+    e = 1u << 31 | c << 9 | (byte < 0 ? 0x100u : unsigned(byte));
+    return byte;
+  };
   bool stoppedFull = false;
 
   while (!p.fUnicode.AtEnd()) {
@@ -315,7 +329,7 @@ int ZuTableFromTranslator(ZuTranscodingParams& p) {
       } else if (c < 0x80) {
         p.fBytes.Put(static_cast<char>(c));
       } else {
-        int byte = index.Find(c);
+        int byte = find(c);
         if (byte >= 0) {
           p.fBytes.Put(static_cast<char>(byte));
         } else if (!escapes || escapeMode == kTranscodeEscapeStop) {

@@ -6,6 +6,7 @@
 #include "encodings/ZuTranslatorImpl.h"
 #include "encodings/ZuTranslatorTable.h"
 #include "encodings/ZuUTF.h"
+#include "zuvari/ZuPlatformUtils.h"
 #include "zuvari/Zuvari.h"
 
 ZuToUnicodeTranslator::~ZuToUnicodeTranslator() = default;
@@ -27,12 +28,13 @@ constexpr const char* kHostFamilies[] = {
     "ZapfDingbats", "Zapf Dingbats", "ITC Zapf Dingbats",
 };
 
-// The code page of a script, through the locale map; -1 when the script has
-// none. The locale map is not part of this build yet, so no script has one.
-int ScriptCodePage(int script) { return -1; }
+// The code page of a script, through the locale map.
+int ScriptCodePage(int script) {
+  return ZuPlatformUtils::ScriptToCodePage(static_cast<short>(script));
+}
 
-// The script of the system; -1 until the locale facts are available.
-int SystemScript() { return -1; }
+// The script the system's text is in (its pseudo script).
+int SystemScript() { return ZuPlatformUtils::GetSystemScript(1); }
 
 // The family name of a host font, empty when it has none. The host's font
 // access is reached through the global font context; without one, or until
@@ -268,22 +270,28 @@ int ZuToUnicodeTranslatorImpl::CharToTextChar(const char* bytes, int count,
   return CharToTextCharT(bytes, count, out, outSize, codePage);
 }
 
-int ZuToUnicodeTranslatorImpl::CharToTextChar(const char* bytes, int count,
-                                              unsigned short* out, int outSize,
-                                              ZuFontDict* font, int script) {
+template <class U>
+int ZuToUnicodeTranslatorImpl::CharToTextCharScriptT(const char* bytes,
+                                                     int count, U* out,
+                                                     int outSize,
+                                                     ZuFontDict* font,
+                                                     int script) {
   if (SafeCount(bytes, count) == 0) return 0;
   int codePage = -1;
   if (!CanTranslateCharToTextChar(font, script, &codePage)) return 0;
-  return CharToTextChar(bytes, count, out, outSize, codePage);
+  return CharToTextCharT(bytes, count, out, outSize, codePage);
+}
+
+int ZuToUnicodeTranslatorImpl::CharToTextChar(const char* bytes, int count,
+                                              unsigned short* out, int outSize,
+                                              ZuFontDict* font, int script) {
+  return CharToTextCharScriptT(bytes, count, out, outSize, font, script);
 }
 
 int ZuToUnicodeTranslatorImpl::CharToTextChar(const char* bytes, int count,
                                               unsigned int* out, int outSize,
                                               ZuFontDict* font, int script) {
-  if (SafeCount(bytes, count) == 0) return 0;
-  int codePage = -1;
-  if (!CanTranslateCharToTextChar(font, script, &codePage)) return 0;
-  return CharToTextChar(bytes, count, out, outSize, codePage);
+  return CharToTextCharScriptT(bytes, count, out, outSize, font, script);
 }
 
 // A glyph's character comes from the host's transcoder for the font; there
@@ -455,62 +463,70 @@ int ZuFromUnicodeTranslatorImpl::TextCharToChar(const unsigned int* text,
   return TextCharToCharT(text, count, out, outSize, codePage);
 }
 
+int ZuFromUnicodeTranslatorImpl::TextCharToChar_Exact(
+    const unsigned short* text, int count, char* out, int outSize,
+    short& stopped, int& consumed, int codePage) {
+  return TextCharToCharExactT(text, count, out, outSize, stopped, consumed,
+                              codePage);
+}
+
+int ZuFromUnicodeTranslatorImpl::TextCharToChar_Exact(
+    const unsigned int* text, int count, char* out, int outSize,
+    short& stopped, int& consumed, int codePage) {
+  return TextCharToCharExactT(text, count, out, outSize, stopped, consumed,
+                              codePage);
+}
+
+template <class U>
+int ZuFromUnicodeTranslatorImpl::TextCharToCharScriptT(const U* text, int count,
+                                                       char* out, int outSize,
+                                                       ZuFontDict* font,
+                                                       int script) {
+  if (SafeCount(text, count) == 0) return 0;
+  int codePage = -1;
+  if (!CanTranslateTextCharToChar(font, script, &codePage)) return 0;
+  return TextCharToCharT(text, count, out, outSize, codePage);
+}
+
+template <class U>
+int ZuFromUnicodeTranslatorImpl::TextCharToCharExactScriptT(
+    const U* text, int count, char* out, int outSize, short& stopped,
+    int& consumed, ZuFontDict* font, int script) {
+  stopped = 0;
+  consumed = 0;
+  if (SafeCount(text, count) == 0) return 0;
+  int codePage = -1;
+  if (!CanTranslateTextCharToChar(font, script, &codePage)) return 0;
+  return TextCharToCharExactT(text, count, out, outSize, stopped, consumed,
+                              codePage);
+}
+
 int ZuFromUnicodeTranslatorImpl::TextCharToChar(const unsigned short* text,
                                                 int count, char* out,
                                                 int outSize, ZuFontDict* font,
                                                 int script) {
-  if (SafeCount(text, count) == 0) return 0;
-  int codePage = -1;
-  if (!CanTranslateTextCharToChar(font, script, &codePage)) return 0;
-  return TextCharToChar(text, count, out, outSize, codePage);
+  return TextCharToCharScriptT(text, count, out, outSize, font, script);
 }
 
 int ZuFromUnicodeTranslatorImpl::TextCharToChar(const unsigned int* text,
                                                 int count, char* out,
                                                 int outSize, ZuFontDict* font,
                                                 int script) {
-  if (SafeCount(text, count) == 0) return 0;
-  int codePage = -1;
-  if (!CanTranslateTextCharToChar(font, script, &codePage)) return 0;
-  return TextCharToChar(text, count, out, outSize, codePage);
-}
-
-int ZuFromUnicodeTranslatorImpl::TextCharToChar_Exact(
-    const unsigned short* text, int count, char* out, int outSize,
-    short& stopped, int& consumed, int codePage) {
-  return TextCharToCharExactT(text, count, out, outSize, stopped, consumed,
-                              codePage);
-}
-
-int ZuFromUnicodeTranslatorImpl::TextCharToChar_Exact(
-    const unsigned int* text, int count, char* out, int outSize,
-    short& stopped, int& consumed, int codePage) {
-  return TextCharToCharExactT(text, count, out, outSize, stopped, consumed,
-                              codePage);
+  return TextCharToCharScriptT(text, count, out, outSize, font, script);
 }
 
 int ZuFromUnicodeTranslatorImpl::TextCharToChar_Exact(
     const unsigned short* text, int count, char* out, int outSize,
     short& stopped, int& consumed, ZuFontDict* font, int script) {
-  stopped = 0;
-  consumed = 0;
-  if (SafeCount(text, count) == 0) return 0;
-  int codePage = -1;
-  if (!CanTranslateTextCharToChar(font, script, &codePage)) return 0;
-  return TextCharToChar_Exact(text, count, out, outSize, stopped, consumed,
-                              codePage);
+  return TextCharToCharExactScriptT(text, count, out, outSize, stopped,
+                                    consumed, font, script);
 }
 
 int ZuFromUnicodeTranslatorImpl::TextCharToChar_Exact(
     const unsigned int* text, int count, char* out, int outSize,
     short& stopped, int& consumed, ZuFontDict* font, int script) {
-  stopped = 0;
-  consumed = 0;
-  if (SafeCount(text, count) == 0) return 0;
-  int codePage = -1;
-  if (!CanTranslateTextCharToChar(font, script, &codePage)) return 0;
-  return TextCharToChar_Exact(text, count, out, outSize, stopped, consumed,
-                              codePage);
+  return TextCharToCharExactScriptT(text, count, out, outSize, stopped,
+                                    consumed, font, script);
 }
 
 // ---------------------------------------------------------------------------
@@ -538,11 +554,11 @@ ZuFromUnicodeTranslator* ZuFromUnicodeTranslatorInitialize() {
 }
 
 void ZuToUnicodeTranslatorTerminate() {
-  ::delete gToUnicodeTranslator;
+  delete gToUnicodeTranslator;
   gToUnicodeTranslator = nullptr;
 }
 
 void ZuFromUnicodeTranslatorTerminate() {
-  ::delete gFromUnicodeTranslator;
+  delete gFromUnicodeTranslator;
   gFromUnicodeTranslator = nullptr;
 }

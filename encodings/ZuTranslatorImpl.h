@@ -95,6 +95,9 @@ class ZuToUnicodeTranslatorImpl : public ZuToUnicodeTranslator,
   template <class U>
   int CharToTextCharT(const char* bytes, int count, U* out, int outSize,
                       int codePage);
+  template <class U>
+  int CharToTextCharScriptT(const char* bytes, int count, U* out, int outSize,
+                            ZuFontDict* font, int script);
 };
 
 class ZuFromUnicodeTranslatorImpl : public ZuFromUnicodeTranslator,
@@ -153,6 +156,13 @@ class ZuFromUnicodeTranslatorImpl : public ZuFromUnicodeTranslator,
   template <class U>
   int TextCharToCharExactT(const U* text, int count, char* out, int outSize,
                            short& stopped, int& consumed, int codePage);
+  template <class U>
+  int TextCharToCharScriptT(const U* text, int count, char* out, int outSize,
+                            ZuFontDict* font, int script);
+  template <class U>
+  int TextCharToCharExactScriptT(const U* text, int count, char* out,
+                                 int outSize, short& stopped, int& consumed,
+                                 ZuFontDict* font, int script);
   template <class U>
   int HostTranslate(int flags, int codePage, ZuFontDict* font, U* text,
                     int count, char* out, int& outCount);

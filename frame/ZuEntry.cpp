@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "zuvari/ZuUnicodeData.h"
 #include "zuvari/Zuvari.h"
 #include "zuvari/ZuTranslator.h"
 #include "zuvari/ZuFontDatabase.h"
@@ -29,6 +30,7 @@ ZuFromUnicodeTranslator* ZuvariPreInitialize(_t_ZuMemObj* hooks) {
   // The external engine's table is fetched afresh on its first use.
   g_OKAFuncPtrs.OKAPresent = 0;
   g_OKAFuncPtrs.OKATried = 0;
+  ZuUDInitialize();
   ZuToUnicodeTranslatorInitialize();
   return ZuFromUnicodeTranslatorInitialize();
 }

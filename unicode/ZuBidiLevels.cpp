@@ -44,9 +44,8 @@ unsigned char StageX::process(short& cls) {
   }
 }
 
-// Language facts the separator rule needs: the low byte of a language code
-// is its row in the language table, where 1 is Arabic and 16 is Farsi.
-// Kept local until the locale maps offer the question.
+// The separator rule reads only the low byte of a language code, its row in
+// the language table: 1 is Arabic and 16 is Farsi.
 static bool ZuBidiSeparatorTakesRight(unsigned short language) {
   const unsigned row = language & 0xFF;
   return row == 1 || row == 16;

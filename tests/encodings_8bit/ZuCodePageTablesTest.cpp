@@ -89,7 +89,8 @@ const PageCase kPages[] = {
     {720, 0, "codec:cp720", "", kStrict},
     // Byte 0x25 too: without a low table the low half is ASCII (the
     // reference has the Arabic percent sign there).
-    {864, 0, "codec:cp864", "25=self 9B=self 9C=self 9F=self A6=F8BE A7=F8BF FF=F8C0", kStrict},
+    {864, 0, "codec:cp864",
+     "25=self 9B=self 9C=self 9F=self A6=F8BE A7=F8BF FF=F8C0", kStrict},
     {866, 0, "codec:cp855", "", kStrict},
     {874, 0, "codec:cp874", "", kZero},
     {708, 0, "inline", "", kStrict, kAsmo708},
@@ -205,6 +206,40 @@ TEST_P(CodePageTable, EveryByteDecodesAsTheReferenceWithThePagesChanges) {
     EXPECT_EQ(d.text, want) << "code page " << pc.codePage << " flags "
                             << pc.flags << " byte 0x" << std::hex << b;
     EXPECT_EQ(d.consumed, 1);
+  }
+}
+
+TEST_P(CodePageTable, LongInputsDecodeAndEncodeAsSingleCharactersDo) {
+  // Long inputs take the tabulated paths; they must agree with the
+  // character-by-character answers above.
+  const PageCase& pc = GetParam();
+  std::array<int, 256> expected;
+  if (!Expected(expected)) GTEST_SKIP() << reason_;
+  std::string bytes;
+  std::vector<unsigned int> want;
+  for (int round = 0; round < 2; ++round) {
+    for (int b = 0x20; b < 0x100; ++b) {
+      bytes.push_back(char(b));
+      if (const MultiGroup* g = MultiOf(pc.codePage, b)) {
+        want.insert(want.end(), g->text.begin(), g->text.end());
+      } else {
+        want.push_back(unsigned(expected[size_t(b)]));
+      }
+    }
+  }
+  Decoded d = Decode(pc.codePage, bytes, pc.flags);
+  EXPECT_EQ(d.result, kTranscodeOK);
+  EXPECT_EQ(d.text, want);
+  // Encoding the decoded text gives, character by character, the first
+  // byte of each character (the private-use values of a low table are not
+  // encoded: byte 0x01 stands for them).
+  const int flags = pc.flags | kTranscodeEscape | kTranscodeEscapeByte01;
+  std::string again;
+  for (unsigned int c : d.text) again += Encode(pc.codePage, {c}, flags).bytes;
+  Encoded e = Encode(pc.codePage, d.text, flags);
+  EXPECT_EQ(e.result, kTranscodeOK);
+  if (pc.codePage != 10005) {  // there the multi table joins characters
+    EXPECT_EQ(e.bytes, again);
   }
 }
 

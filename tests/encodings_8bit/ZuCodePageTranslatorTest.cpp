@@ -284,10 +284,11 @@ void Chunked(const In& input, size_t capacity, Out& all, Run run) {
 
 TEST(CodePageTranslator, ChunkModeToUnicodeStopsBeforeACharacterThatDoesNotFit) {
   std::string bytes;
-  for (int i = 0; i < 40; ++i) bytes += "ab\x81<4E00>\r\nc\xC7";
-  Decoded whole = Decode(10005, bytes, kEsc | 0x20);
+  for (int i = 0; i < 40; ++i) bytes += "ab\x81<4E00>\r\nc\xC7<1F600>";
   for (size_t cap : {3, 4, 5, 7, 16}) {
     for (bool wide : {true, false}) {
+      // In 16-bit output U+1F600 is a pair, which a chunk never splits.
+      Decoded whole = Decode(10005, bytes, kEsc | 0x20, -1, wide);
       Text all;
       Chunked(bytes, cap, all, [&](const std::string& in, size_t at, size_t c) {
         Decoded d = Decode(10005, in.substr(at), kEsc | 0x20 | kTranscodeChunk,
@@ -299,7 +300,7 @@ TEST(CodePageTranslator, ChunkModeToUnicodeStopsBeforeACharacterThatDoesNotFit) 
                   d.text);
         return std::make_tuple(d.result, d.consumed, d.text);
       });
-      EXPECT_EQ(all, whole.text) << "capacity " << cap;
+      EXPECT_EQ(all, whole.text) << "capacity " << cap << " wide " << wide;
     }
   }
   // Room for nothing of the next character: nothing consumed, result 3.

@@ -1,6 +1,8 @@
 // Choosing translators by code page, and the answers that need the host.
 #include <gtest/gtest.h>
 
+#include "zuvari/ZuPlatformUtils.h"
+
 #include "encodings/ZuTranslatorImpl.h"
 #include "zuvari/Zuvari.h"
 
@@ -97,6 +99,18 @@ TEST(Dispatcher, ScriptForms) {
     EXPECT_FALSE(To()->CanTranslateCharToTextChar(nullptr, script, &cp));
     EXPECT_EQ(cp, -1);
   }
+  // Other scripts take the locale map's code page for the script.
+  for (int script : {4, 5, 6, 7, 21}) {
+    cp = 99;
+    bool can = To()->CanTranslateCharToTextChar(nullptr, script, &cp);
+    EXPECT_EQ(cp, ZuPlatformUtils::ScriptToCodePage(short(script))) << script;
+    EXPECT_TRUE(can) << script;
+  }
+  // Greek text through its script reaches the script's page.
+  unsigned short greek[] = {0x03B1, 0x03B2};
+  char bytes[4] = {};
+  EXPECT_EQ(From()->TextCharToChar(greek, 2, bytes, 4, nullptr, 6), 2);
+  EXPECT_EQ(uint8_t(bytes[0]), 0xE1);
   unsigned short u[4];
   EXPECT_EQ(To()->CharToTextChar("", 0, u, 4, nullptr, 4), 0);
   unsigned short t[] = {0x41};

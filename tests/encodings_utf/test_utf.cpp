@@ -221,6 +221,10 @@ TEST(TextCharToChar, SimpleForms) {
   EXPECT_EQ(From()->TextCharToChar(text, 3, out, 8, 65001), 5);
   EXPECT_EQ(From()->TextCharToChar(text, 3, out, 2, 65001), 0);  // too small
   EXPECT_EQ(From()->TextCharToChar(text, 3, out, 8, 12345), 0);
+  const unsigned int text32[] = {0x1F600, 0x41};
+  EXPECT_EQ(From()->TextCharToChar(text32, 2, out, 8, 1201), 6);
+  EXPECT_EQ(static_cast<uint8_t>(out[0]), 0xD8);
+  EXPECT_EQ(From()->TextCharToChar(text32, 2, out, 8, 12345), 0);
   unsigned short u[4] = {};
   const char bytes[] = "\xC3\xA9x";
   EXPECT_EQ(To()->CharToTextChar(bytes, 3, u, 4, 65001), 2);
