@@ -45,6 +45,10 @@ const ZuFontDBType* ZuFindFontDBType(const char* key) {
   return nullptr;
 }
 
+ZuBuiltInFontDB gZuBuiltInFontDB = {gZippedDefaultFontDB,
+                                    gZippedDefaultFontDBSize,
+                                    gDefaultFontDBLength};
+
 // --- FontDBAccessor -------------------------------------------------------------
 
 namespace {
@@ -71,11 +75,12 @@ bool FontDBAccessor::Open() {
     return fFile != nullptr;
   }
   // The built-in text inflates to its recorded length.
-  fBuffer = static_cast<char*>(ZuMalloc(gDefaultFontDBLength ? gDefaultFontDBLength : 1));
+  const ZuBuiltInFontDB& db = gZuBuiltInFontDB;
+  fBuffer = static_cast<char*>(ZuMalloc(db.fLength ? db.fLength : 1));
   if (!fBuffer) return false;
-  uLongf size = gDefaultFontDBLength;
-  if (uncompress(reinterpret_cast<Bytef*>(fBuffer), &size, gZippedDefaultFontDB,
-                 gZippedDefaultFontDBSize) != Z_OK) {
+  uLongf size = db.fLength;
+  if (uncompress(reinterpret_cast<Bytef*>(fBuffer), &size, db.fZipped,
+                 db.fZippedSize) != Z_OK) {
     ZuFree(fBuffer);
     fBuffer = nullptr;
     return false;

@@ -15,6 +15,14 @@ extern const unsigned char gZippedDefaultFontDB[];
 extern const unsigned int gZippedDefaultFontDBSize;
 extern const unsigned int gDefaultFontDBLength;  // the inflated text's size
 
+// What the pseudo path reads; tests may point it elsewhere for a while.
+struct ZuBuiltInFontDB {
+  const unsigned char* fZipped;
+  unsigned int fZippedSize;
+  unsigned int fLength;
+};
+extern ZuBuiltInFontDB gZuBuiltInFontDB;
+
 // One encoding type of the file format.
 struct ZuFontDBType {
   char fKey[16];

@@ -231,6 +231,34 @@ TEST_F(FontDBFiles, LoadingWithoutMemory) {
       [&](long k, bool) { EXPECT_EQ(zutest::LiveBlocks(), live) << k; });
 }
 
+// A built-in text that does not inflate to its recorded length is skipped;
+// the files still answer.
+TEST_F(FontDBFiles, BuiltInDatabaseThatDoesNotInflate) {
+  std::string user = Write("user.txt", "\"U\" type=wince\n");
+  std::vector<unsigned char> corrupt(gZippedDefaultFontDB,
+                                     gZippedDefaultFontDB + gZippedDefaultFontDBSize);
+  corrupt[corrupt.size() / 2] ^= 0x55;
+  const ZuBuiltInFontDB saved = gZuBuiltInFontDB;
+  const ZuBuiltInFontDB broken[] = {
+      {corrupt.data(), unsigned(corrupt.size()), gDefaultFontDBLength},
+      {gZippedDefaultFontDB, gZippedDefaultFontDBSize, gDefaultFontDBLength / 2},
+      {gZippedDefaultFontDB, 10, gDefaultFontDBLength},
+  };
+  long live = zutest::LiveBlocks();
+  for (const ZuBuiltInFontDB& b : broken) {
+    gZuBuiltInFontDB = b;
+    {
+      ZuPath empty, userPath = PathOf(user);
+      ZuFontDatabaseImpl db;
+      db.SetDBPaths(&empty, &userPath);
+      EXPECT_EQ(db.GetEntry("Arial CE", 1), nullptr);
+      EXPECT_NE(db.GetEntry("U", 1), nullptr);
+    }
+    EXPECT_EQ(zutest::LiveBlocks(), live);
+  }
+  gZuBuiltInFontDB = saved;
+}
+
 TEST(FontDB, Defaults) {
   ZuFontDatabaseImpl db;
   EXPECT_STREQ(db.GetDefault(0), "");
