@@ -1,9 +1,13 @@
 #include "fonts/ZuFontContextDefaults.h"
 
-// The default font information, font cache and composer pool are not part
-// of the library yet: a context leaves those slots to the host.
+#include "fonts/ZuDefaultFontInfoImpl.h"
+
+// The default font cache and composer pool are not part of the library yet:
+// a context leaves those slots to the host.
 ZuDefaultComponentMakers gZuDefaultMakers = {
-    [](ZuReadWriteLock*) -> IZuFontInfo* { return nullptr; },
+    [](ZuReadWriteLock* lock) -> IZuFontInfo* {
+      return ZuDefaultFontInfoImpl::Create(lock);
+    },
     [](ZuReadWriteLock*, ZuReadWriteLock*, ZuAllocPool*,
        ZuAllocPool*) -> IZuFontCache* { return nullptr; },
     [](ZuMutex*) -> IZuCalyraPool* { return nullptr; },

@@ -41,6 +41,10 @@ TEST(FontContext, CreateAnswersNullWithoutMemory) {
 // Without a host component and without a default of the library, the slot
 // stays empty and every lock made for it is given back at once.
 TEST(FontContext, MissingDefaultsAreLeftUnmade) {
+  ZuDefaultComponentMakers saved = gZuDefaultMakers;
+  gZuDefaultMakers.fFontInfo = [](ZuReadWriteLock*) -> IZuFontInfo* {
+    return nullptr;
+  };
   for (bool withLocks : {false, true}) {
     SCOPED_TRACE(withLocks ? "with multiprocessing" : "without");
     long live = zutest::LiveBlocks();
@@ -65,6 +69,7 @@ TEST(FontContext, MissingDefaultsAreLeftUnmade) {
     }
     EXPECT_EQ(zutest::LiveBlocks(), live);
   }
+  gZuDefaultMakers = saved;
 }
 
 // Stand-ins for the library's default components, to show what the context
