@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "zuvari/ZuPlatformUtils.h"
 #include "zuvari/ZuUnicodeData.h"
 #include "zuvari/Zuvari.h"
 #include "zuvari/ZuTranslator.h"
@@ -35,8 +36,12 @@ ZuFromUnicodeTranslator* ZuvariPreInitialize(_t_ZuMemObj* hooks) {
   return ZuFromUnicodeTranslatorInitialize();
 }
 
-ZuKeyboardMgr* ZuvariInitialize(ZuPath* dbPath, ZuPath* userDbPath, short,
-                                 short) {
+ZuKeyboardMgr* ZuvariInitialize(ZuPath* dbPath, ZuPath* userDbPath,
+                                 short clientArea, short clientType) {
+  ZuPlatformUtils::SetClientArea(clientArea);
+  // The default font information reads the client type when it picks
+  // default fonts.
+  ZuPlatformUtils::SetClientType(clientType);
   if (IZuFontDatabase* fontDB = IZuFontDatabase::GetZuFontDatabase())
     fontDB->SetDBPaths(dbPath, userDbPath);
   return nullptr;

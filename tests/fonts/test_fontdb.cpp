@@ -2,6 +2,8 @@
 // and the singleton.
 #include <gtest/gtest.h>
 
+#include "zuvari/ZuPlatformUtils.h"
+
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -322,7 +324,13 @@ TEST(FontDB, SingletonFollowsInitializeAndTerminate) {
   ASSERT_NE(db, nullptr);
   EXPECT_EQ(IZuFontDatabase::GetZuFontDatabase(), db);
   ZuPath empty;
+  ZuvariInitialize(&empty, nullptr, 3, 1);
+  EXPECT_EQ(ZuPlatformUtils::GetClientArea(), 3);
+  EXPECT_EQ(ZuPlatformUtils::GetClientType(), 1);
+  // A second call keeps the singleton and replaces the client identity.
   ZuvariInitialize(&empty, nullptr, 0, 0);
+  EXPECT_EQ(ZuPlatformUtils::GetClientArea(), 0);
+  EXPECT_EQ(ZuPlatformUtils::GetClientType(), 0);
   ASSERT_EQ(IZuFontDatabase::GetZuFontDatabase(), db);
   EXPECT_NE(db->GetEntry("Arial CE", 1), nullptr) << "the built-in database";
   ZuvariTerminate();
