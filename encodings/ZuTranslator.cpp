@@ -6,6 +6,7 @@
 #include "encodings/ZuTranslatorImpl.h"
 #include "encodings/ZuTranslatorTable.h"
 #include "encodings/ZuUTF.h"
+#include "zuvari/ZuFontAccess.h"
 #include "zuvari/ZuPlatformUtils.h"
 #include "zuvari/Zuvari.h"
 
@@ -36,12 +37,14 @@ int ScriptCodePage(int script) {
 // The script the system's text is in (its pseudo script).
 int SystemScript() { return ZuPlatformUtils::GetSystemScript(1); }
 
-// The family name of a host font, empty when it has none. The host's font
-// access is reached through the global font context; without one, or until
-// the font access carries family names, the name is empty.
+// The family name of a host font, empty when it has none or when no font
+// context gives access to the host's fonts.
 void FamilyNameOf(ZuFontDict* font, char (&name)[64]) {
   name[0] = 0;
-  (void)font;
+  IZuFontAccess* access = ZuvariFontAccess();
+  if (!font || !access) return;
+  if (!access->ZuGetFamilyName(font, name, int(sizeof name))) name[0] = 0;
+  name[sizeof name - 1] = 0;
 }
 
 // Sanitises the counts a host hands in: a missing buffer has no elements.

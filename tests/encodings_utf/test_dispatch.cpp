@@ -1,6 +1,7 @@
 // Choosing translators by code page, and the answers that need the host.
 #include <gtest/gtest.h>
 
+#include "ZuFakeHost.h"
 #include "zuvari/ZuPlatformUtils.h"
 
 #include "encodings/ZuTranslatorImpl.h"
@@ -140,4 +141,32 @@ TEST(HostFonts, HostTranscodedFamiliesMatchExactly) {
                            "Zapf"})
     EXPECT_FALSE(ZuIsHostTranscodedFamily(name)) << name;
   EXPECT_FALSE(ZuIsHostTranscodedFamily(nullptr));
+}
+
+TEST(HostFonts, DingbatFamiliesGoToTheHostThroughTheFontContext) {
+  zutest::FakeFontAccess access;
+  zutest::FakeFont symbol, symbolic, nameless;
+  symbol.fFamily = "Symbol";
+  symbolic.fFamily = "Symbolic";
+  nameless.fFamily = "Wingdings";
+  nameless.fNoFamilyName = true;
+  ZuFontDict* symbolFont = access.AddFont(symbol);
+  ZuFontDict* symbolicFont = access.AddFont(symbolic);
+  ZuFontDict* namelessFont = access.AddFont(nameless);
+  IZuFontContext* context = IZuFontContext::Create();
+  ASSERT_NE(context, nullptr);
+  context->Init(&access, nullptr, nullptr, nullptr, nullptr);
+  ZuvariSetFontContext(context);
+
+  EXPECT_TRUE(ZuUnicodeTranslatorImpl::UseBriskoForTranscoding(symbolFont));
+  EXPECT_FALSE(ZuUnicodeTranslatorImpl::UseBriskoForTranscoding(symbolicFont));
+  EXPECT_FALSE(ZuUnicodeTranslatorImpl::UseBriskoForTranscoding(namelessFont))
+      << "a host that declines the name leaves it empty";
+  int cp = 99;
+  EXPECT_FALSE(To()->CanTranslateCharToTextChar(symbolFont, 4, &cp));
+  EXPECT_EQ(cp, -1);
+  EXPECT_TRUE(To()->CanTranslateCharToTextChar(symbolicFont, 4, &cp));
+
+  ZuvariSetFontContext(nullptr);
+  IZuFontContext::Dispose(context);
 }
