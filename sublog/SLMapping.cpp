@@ -1,6 +1,7 @@
 // Mapping places and ranges between the input and output sides of a log.
 #include <climits>
 
+#include "sublog/SLRecordCheck.h"
 #include "zuvari/ZuSubstitutionLog.h"
 
 void SubstitutionLog::InputToOutput(I2OMapping& m, int firstToken,
@@ -16,7 +17,9 @@ void SubstitutionLog::InputToOutput(I2OMapping& m, int firstToken,
   }
   SubstitutionLogIterator it(this, firstToken);
   bool stopped = false;
-  while (!stopped && it.GetRecord() && !it.IsCorrupted()) {
+  while (!stopped && it.GetRecord() && !it.IsCorrupted() &&
+         zusublog::PlausibleRecord(it) &&
+         zusublog::PlausiblePlace(SLPosition(p, h))) {
     int t = it.GetTarget();
     int count = it.Count();
     switch (it.Operation()) {
@@ -130,7 +133,8 @@ int SubstitutionLog::OutputToInput(int outIndex, int& hundredths,
                                    int firstToken) const {
   SLPosition place(outIndex, hundredths);
   SubstitutionLogBackwardIterator it(this, firstToken, GetSubsSize());
-  while (it.GetRecord()) {
+  while (it.GetRecord() && zusublog::PlausibleRecord(it) &&
+         zusublog::PlausiblePlace(place)) {
     int& p = place.fIndex;
     int& h = place.fHundredths;
     int t = it.GetTarget();
@@ -199,7 +203,8 @@ int SubstitutionLog::OutputToInput(int outIndex, int& hundredths,
 void SubstitutionLog::InputToOutputRanges(SLRangeList& list,
                                           int firstToken) const {
   SubstitutionLogIterator it(this, firstToken);
-  while (it.GetRecord() && !it.IsCorrupted()) {
+  while (it.GetRecord() && !it.IsCorrupted() && zusublog::PlausibleRecord(it) &&
+         zusublog::PlausibleList(list)) {
     int t = it.GetTarget();
     int count = it.Count();
     switch (it.Operation()) {
@@ -235,7 +240,8 @@ void SubstitutionLog::OutputToInputRanges(SLRangeList& list, int firstToken,
                                           int lastToken) const {
   if (lastToken == 0) return;
   SubstitutionLogBackwardIterator it(this, firstToken, lastToken);
-  while (it.GetRecord()) {
+  while (it.GetRecord() && zusublog::PlausibleRecord(it) &&
+         zusublog::PlausibleList(list)) {
     int t = it.GetTarget();
     int count = it.Count();
     switch (it.Operation()) {

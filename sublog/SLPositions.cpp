@@ -68,13 +68,13 @@ void SLPosition::Unligate(const SubstitutionLogBackwardIterator& it) {
   int c0 = it.GetNthComp(0);
   if (fIndex == c0) {
     if (fHundredths != 100) {
-      int k = fHundredths * e / 100;
+      long long k = (long long)fHundredths * e / 100;
       if (k > n - 1) k = n - 1;
       if (k < 0) k = 0;
-      int h = (fHundredths - (100 / e) * k) * e;
-      fIndex = it.GetNthComp(k);
+      long long h = (fHundredths - (100 / e) * k) * e;
+      fIndex = it.GetNthComp(int(k));
       // The truncated share (100 / e) overshoots for six or more parts.
-      fHundredths = h > 100 ? 100 : h;
+      fHundredths = h > 100 ? 100 : int(h);
     } else {
       fIndex = it.GetNthComp(n - 1);
     }

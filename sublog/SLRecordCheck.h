@@ -79,3 +79,35 @@ inline bool CheckRecords(const SubstitutionLog& log, int count, int firstToken,
 }
 
 }  // namespace zusublog
+
+namespace zusublog {
+
+// The queries walk logs that nobody verified (a host may append raw words).
+// They stop at the first record, or place, whose values lie beyond this
+// bound, so that the arithmetic of one step cannot overflow.
+constexpr long long kPlausible = 1 << 28;
+
+inline bool Plausible(long long v) { return v >= -kPlausible && v <= kPlausible; }
+
+template <class It>
+bool PlausibleRecord(const It& it) {
+  if (!Plausible(it.GetTarget()) || !Plausible(it.GetDest()) ||
+      !Plausible(it.Count()) || !Plausible(it.OutputCount()))
+    return false;
+  if (it.Operation() == kSLLigature)
+    for (int i = 0; i < it.Count(); ++i)
+      if (!Plausible(it.GetNthComp(i))) return false;
+  return true;
+}
+
+inline bool PlausiblePlace(const SLPosition& p) {
+  return Plausible(p.fIndex) && Plausible(p.fHundredths);
+}
+
+inline bool PlausibleList(const SLRangeList& list) {
+  for (int i = 0; i < list.Size(); ++i)
+    if (!PlausiblePlace(list[i].fStart) || !PlausiblePlace(list[i].fEnd)) return false;
+  return true;
+}
+
+}  // namespace zusublog

@@ -254,9 +254,9 @@ TEST(Iterators, CutStreamsStayInside) {
 // stream and the array, whatever the words say.
 TEST(Iterators, ArbitraryWordsAreHarmless) {
   std::mt19937 rng(7);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 3000; ++round) {
     SubstitutionLog log;
-    int size = int(rng() % 24);
+    int size = int(rng() % 40);
     for (int i = 0; i < size; ++i) {
       uint16_t w = uint16_t(rng());
       if (rng() % 3 == 0) w = uint16_t(w % 12);
