@@ -11,13 +11,19 @@ namespace zusublog {
 
 // n is the array length before the record; on success it becomes the length
 // after it. Lengths are carried in 64 bits so that corrupt operands cannot
-// overflow.
-inline bool CheckRecord(const SubstitutionLogIterator& it, long long& n) {
+// overflow. A ligature of one component is malformed, but replay passes over
+// it (it changes nothing) when oneComponentLigatures is set.
+inline bool CheckRecord(const SubstitutionLogIterator& it, long long& n,
+                        bool oneComponentLigatures = false) {
   long long t = it.GetTarget();
   long long c = it.Count();
   switch (it.Operation()) {
     case kSLLigature: {
       int k = it.Count();
+      if (k == 1 && oneComponentLigatures) {
+        long long c0 = it.GetNthComp(0);
+        return c0 >= 0 && c0 < n;
+      }
       if (k < 2 || it.TermDiacs() >= k) return false;
       long long previous = -1;
       for (int i = 0; i < k; ++i) {
@@ -71,7 +77,7 @@ inline bool CheckRecords(const SubstitutionLog& log, int count, int firstToken,
   long long best = n;
   if (n < 0) return false;
   while (it.GetRecord()) {
-    if (it.IsCorrupted() || !CheckRecord(it, n)) return false;
+    if (it.IsCorrupted() || !CheckRecord(it, n, true)) return false;
     if (n > best) best = n;
   }
   if (peak) *peak = best;

@@ -161,18 +161,25 @@ TEST(Replay, UntypedCallbacks) {
   }
 }
 
-// A one-component ligature (only a raw stream can hold one) does nothing;
-// replay refuses the log as it does not verify.
-TEST(Replay, OneComponentLigatureIsRefused) {
+// A one-component ligature (only a raw stream can hold one) does nothing,
+// and the records around it replay as usual.
+TEST(Replay, OneComponentLigatureDoesNothing) {
   SubstitutionLog log;
+  log.RecordMultiple(2, 0);
   log.AppendOp(0x80, 1);
   log.Append(1);
   log.AppendOp(0x80, 1);
-  std::vector<int> v{1, 2, 3};
+  log.RecordDelete(1, 3);
+  EXPECT_EQ(log.MaxExtent(3, 0), 5);
+  std::vector<int> v{1, 2, 3, 0, 0};
   gCalls.clear();
-  EXPECT_EQ(log.Replay(RecordingLigatureProc, nullptr, v.data(), 3, 3, 4, 0), -1);
+  EXPECT_EQ(log.Replay(RecordingLigatureProc, nullptr, v.data(), 3, 5, 4, 0), 3);
   EXPECT_TRUE(gCalls.empty());
-  EXPECT_EQ(v, (std::vector<int>{1, 2, 3}));
+  v.resize(3);
+  EXPECT_EQ(v, (std::vector<int>{1, 1, 2}));
+  log.SetInputCount(3);
+  log.SetOutputCount(3);
+  EXPECT_EQ(log.Verify(3, 3), kSLVerifyMalformed);
 }
 
 TEST(Replay, VisualMoveCallbacks) {
