@@ -323,6 +323,71 @@ class ZU_EXPORT SubstitutionLog : public ZuClass {
   void SwapRange(char* data, int length, int elementSize, int start,
                  int end) const;
 
+  // --- clusters and caret movement ---
+  // Reads the cluster whose first word is at tokenIndex and advances past
+  // it; false (nothing read) when no whole cluster starts there.
+  bool NextCluster(int& tokenIndex, int& start, unsigned char& length) const;
+  // The cluster that holds input element index; (index, 1) when none does.
+  void GetCluster(int index, int& start, unsigned char& length) const;
+  // The caret index that a place on index's cluster, in hundredths of the
+  // cluster (thirds: before, inside, after), stands for.
+  int FromClusterBase(int index, int hundredths) const;
+  // Re-expresses a place on its cluster's first element.
+  void ToClusterBase(SLPosition& place) const;
+  // Moves a caret in output order: 0 the nearest place before, 1 the nearest
+  // after, 2 the first, 3 the last. reversed is the caret's direction flag.
+  // False (place unchanged) when there is no such place.
+  bool VisualMove(int direction, SLPosition& place, bool& reversed) const;
+
+  // --- client encoding ---
+  // The run map: entries count << 4 | units, count characters of units
+  // (1-15) code units each, in text order from the text's first unit.
+  // Units and characters beyond the map correspond one to one.
+  const ZuVector<int32_t>& RunMap() const { return fRunMap; }
+  // 0, kZuErrNoMemory, or kSLErrBadArgument (units outside 1-15, count
+  // negative or beyond 2^27 - 1).
+  int AppendUTFMappingRange(int count, int units);
+  void ClearRunMap() { fRunMap.Resize(0); }
+  int ClientEncodingToUTF32(int unitIndex) const;
+  int UTF32ToClientEncoding(int charIndex) const;
+
+  void InputToOutputClientEncoding(I2OMapping& m) const;
+  int OutputToInputClientEncoding(int outIndex, int& hundredths) const;
+  void InputToOutputRangesClientEncoding(SLRangeList& list) const;
+  void OutputToInputRangesClientEncoding(SLRangeList& list) const;
+  bool GetGroupClientEncoding(int index, SLRange& range) const;
+  // A cluster longer than 255 units reports 255.
+  void GetClusterClientEncoding(int index, int& start,
+                                unsigned char& length) const;
+  int FromClusterBaseClientEncoding(int index, int hundredths) const;
+  void ToClusterBaseClientEncoding(SLPosition& place) const;
+  bool VisualMoveClientEncoding(int direction, SLPosition& place,
+                                bool& reversed) const;
+  int MaxExtentClientEncoding(int unitCount) const;
+  // Replay over an array of one element per code unit: the elements of each
+  // character's later units are dropped first (what lies beyond the run map
+  // counts one unit per character), then the whole log is replayed. -1, with
+  // the array untouched, when the run map describes more units than count
+  // or the log does not fit.
+  int ReplayClientEncoding(SLLigatureProc ligature, SLSplitProc split,
+                           void* data, int count, int capacity,
+                           int elementSize) const;
+
+  // --- whole logs ---
+  // Fills destination with the records of this log that concern input
+  // elements start to start + length - 1, renumbered from 0. Precondition:
+  // no record joins, deletes, reverses, groups or moves elements across the
+  // edges of that stretch (a reversal holding the whole stretch is fine).
+  // 0; kSLErrBadArgument when the precondition fails or the stretch lies
+  // outside the input, kZuErrNoMemory; on failure destination is empty.
+  int Extract(SubstitutionLog& destination, int start, int length) const;
+  // The same in code units, with the run map of the stretch.
+  int ExtractClientEncoding(SubstitutionLog& destination, int start,
+                            int length) const;
+  // Appends other as the log of a text that follows this one's. 0, or
+  // kZuErrNoMemory with this log as it was.
+  int Catenate(const SubstitutionLog& other);
+
  private:
   friend class SubstitutionLogIterator;
   friend class SubstitutionLogBackwardIterator;
