@@ -206,7 +206,7 @@ int SubstitutionLog::Catenate(const SubstitutionLog& other) {
     if (it.IsCorrupted())
       status = kSLErrBadArgument;
     else
-      status = ReRecord(*this, it, [o](int i) { return i + o; });
+      status = ReRecord(*this, it, [o](int i) { return int((long long)i + o); });
   }
   int token = 0, cs;
   unsigned char cl;

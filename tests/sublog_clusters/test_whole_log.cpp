@@ -1,7 +1,9 @@
 // Extracting the log of a stretch and joining logs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "../sublog/SLTestLogs.h"
@@ -202,6 +204,58 @@ TEST(WholeLog, ExtractClientEncoding) {
   EXPECT_EQ(part.ClientEncodingToUTF32(2), 2);
   EXPECT_EQ(part.ClientEncodingToUTF32(3), 2);
   EXPECT_EQ(part.ClientEncodingToUTF32(4), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Arbitrary records, clusters and runs: the operations on whole logs, the
+// cluster queries and the twins stay inside their storage and arrays.
+TEST(WholeLog, ArbitraryLogsAreHarmless) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 1500; ++round) {
+    SubstitutionLog log;
+    int size = int(rng() % 30);
+    for (int i = 0; i < size; ++i) {
+      uint16_t w = uint16_t(rng());
+      if (rng() % 3 == 0) w = uint16_t(w % 12);
+      if (rng() % 4 == 0)
+        w = uint16_t(0x8000 | (rng() % 9) << 8 | (rng() % 2 ? 0x4000 : 0) | rng() % 6);
+      log.Append(w);
+    }
+    int clusterWords = int(rng() % 6);
+    for (int i = 0; i < clusterWords; ++i) {
+      log.ResizeClusters(i + 1);
+      log.Clusters()[i] = uint16_t(rng() % 3 ? rng() % 12 : rng());
+    }
+    for (int i = int(rng() % 3); i > 0; --i)
+      log.AppendUTFMappingRange(int(rng() % 5), int(1 + rng() % 4));
+    log.SetInputCount(int(rng() % 12));
+    log.SetOutputCount(int(rng() % 12));
+
+    SubstitutionLog part, joined;
+    (void)log.Extract(part, int(rng() % 6), int(rng() % 6));
+    (void)log.ExtractClientEncoding(part, int(rng() % 8), int(rng() % 8));
+    joined.SetOutputCount(int(rng() % 40000));
+    (void)joined.Catenate(log);
+    (void)joined.Catenate(joined);
+    int s;
+    unsigned char l;
+    log.GetCluster(int(rng() % 12), s, l);
+    log.GetClusterClientEncoding(int(rng() % 12), s, l);
+    (void)log.FromClusterBase(int(rng() % 12), int(rng() % 101));
+    SLPosition p(int(rng() % 12), int(rng() % 101));
+    log.ToClusterBaseClientEncoding(p);
+    bool reversed = rng() % 2;
+    (void)log.VisualMoveClientEncoding(int(rng() % 5), p, reversed);
+    // Replay needs the array sized to the extent the log reaches.
+    int extent = log.MaxExtent(12, 0);
+    if (extent > 100000) continue;
+    std::vector<int> a(std::max(extent, 12), 7);
+    (void)log.ReplayClientEncoding(nullptr, nullptr, a.data(), int(rng() % 12),
+                                   int(a.size()), sizeof(int));
+  }
 }
 
 }  // namespace
