@@ -45,9 +45,7 @@ void SubstitutionLogIterator::Init(uint16_t* words, int size, int firstToken,
   fStart = words;
   fEnd = size;
   fNext = fCur = fRecordStart = ClampToken(firstToken, size);
-  fOperation = 0;
-  fLongForm = false;
-  fCount = fOutputCount = fTermDiacs = fSource = fDest = 0;
+  ClearFields();
   fCorrupted = false;
   fWritable = writable;
 }
@@ -196,9 +194,7 @@ void SubstitutionLogBackwardIterator::Init(const uint16_t* words, int size,
   firstToken = ClampToken(firstToken, lastToken);
   fBound = firstToken - 1;
   fNext = fCur = lastToken - 1;
-  fOperation = 0;
-  fLongForm = false;
-  fCount = fOutputCount = fTermDiacs = fSource = fDest = 0;
+  ClearFields();
   fPending = 0;
   fRecordStart = lastToken;
 }

@@ -4,6 +4,24 @@
 #include "sublog/SLRecordCheck.h"
 #include "zuvari/ZuSubstitutionLog.h"
 
+namespace {
+
+// Carries a place inside `from` elements at t proportionally onto the `to`
+// elements that replace them; the far end stays the trailing edge of the
+// last one.
+void Rescale(int& p, int& h, int t, int from, int to) {
+  long long x = ((long long)(p - t) * 100 + h) * to / from;
+  h = int(x % 100);
+  long long k = x / 100;
+  if (k >= to) {
+    k = to - 1;
+    h = 100;
+  }
+  p = int(t + k);
+}
+
+}  // namespace
+
 void SubstitutionLog::InputToOutput(I2OMapping& m, int firstToken,
                                     bool stopAtGroup, int* groupToken,
                                     SLRange* groupRange) const {
@@ -91,14 +109,7 @@ void SubstitutionLog::InputToOutput(I2OMapping& m, int firstToken,
           p += out - in;
           break;
         }
-        long long x = ((long long)(p - t) * 100 + h) * out / in;
-        h = int(x % 100);
-        long long k = x / 100;
-        if (k >= out) {
-          k = out - 1;
-          h = 100;
-        }
-        p = int(t + k);
+        Rescale(p, h, t, in, out);
         if (stopAtGroup) {
           if (groupToken) *groupToken = it.RecordStart();
           if (groupRange)
@@ -178,14 +189,7 @@ int SubstitutionLog::OutputToInput(int outIndex, int& hundredths,
         if (p >= t + out) {
           p += in - out;
         } else if (p >= t && out > 0) {
-          long long x = ((long long)(p - t) * 100 + h) * in / out;
-          h = int(x % 100);
-          long long k = x / 100;
-          if (k >= in) {
-            k = in - 1;
-            h = 100;
-          }
-          p = int(t + k);
+          Rescale(p, h, t, out, in);
         }
         break;
       }

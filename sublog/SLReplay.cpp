@@ -4,33 +4,31 @@
 #include "sublog/SLRecordCheck.h"
 #include "zuvari/ZuSubstitutionLog.h"
 
+namespace {
+template <class W>
+void SwapAs(char* a, char* b) {
+  W x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  std::memcpy(a, &y, sizeof y);
+  std::memcpy(b, &x, sizeof x);
+}
+}  // namespace
+
 void SubstitutionLog::SwapEntries(char* data, int elementSize, int i,
                                   int j) const {
   char* a = data + std::size_t(i) * elementSize;
   char* b = data + std::size_t(j) * elementSize;
   switch (elementSize) {
-    case 1: {
-      char t = *a;
-      *a = *b;
-      *b = t;
+    case 1:
+      SwapAs<uint8_t>(a, b);
       break;
-    }
-    case 2: {
-      uint16_t x, y;
-      std::memcpy(&x, a, 2);
-      std::memcpy(&y, b, 2);
-      std::memcpy(a, &y, 2);
-      std::memcpy(b, &x, 2);
+    case 2:
+      SwapAs<uint16_t>(a, b);
       break;
-    }
-    case 4: {
-      uint32_t x, y;
-      std::memcpy(&x, a, 4);
-      std::memcpy(&y, b, 4);
-      std::memcpy(a, &y, 4);
-      std::memcpy(b, &x, 4);
+    case 4:
+      SwapAs<uint32_t>(a, b);
       break;
-    }
     default:
       for (int k = 0; k < elementSize; ++k) {
         char t = a[k];

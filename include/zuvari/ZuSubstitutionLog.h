@@ -406,17 +406,11 @@ class ZU_EXPORT SubstitutionLog : public ZuClass {
   int fLigatureOutputCount;  // output count before StartLigature
 };
 
-// Decodes records from a token index to the end of the stream. Every read is
-// checked against the stream's end: a record cut short sets the corrupted
-// flag (its fields are not to be used) and ends the walk.
-class ZU_EXPORT SubstitutionLogIterator {
+// The fields of the record an iterator has just decoded (what each record
+// kind defines: operation, count, target or source, destination, output
+// count of a group, terminal marks of a ligature).
+class ZU_EXPORT SLDecodedRecord {
  public:
-  SubstitutionLogIterator(SubstitutionLog* log, int firstToken);
-  SubstitutionLogIterator(const SubstitutionLog* log, int firstToken);
-  // Over a bare word stream (read only).
-  SubstitutionLogIterator(const uint16_t* words, int size, int firstToken);
-
-  bool GetRecord();
   int Operation() const { return fOperation; }
   bool IsLongForm() const { return fLongForm; }
   int Count() const { return fCount; }
@@ -425,6 +419,34 @@ class ZU_EXPORT SubstitutionLogIterator {
   int GetSource() const { return fSource; }
   int GetDest() const { return fDest; }
   int TermDiacs() const { return fTermDiacs; }
+
+ protected:
+  void ClearFields() {
+    fOperation = 0;
+    fLongForm = false;
+    fCount = fOutputCount = fTermDiacs = fSource = fDest = 0;
+  }
+
+  int fOperation;  // an SLOperation, the long-form bit removed
+  bool fLongForm;
+  int fCount;
+  int fOutputCount;
+  int fTermDiacs;
+  int fSource;  // also the target
+  int fDest;
+};
+
+// Decodes records from a token index to the end of the stream. Every read is
+// checked against the stream's end: a record cut short sets the corrupted
+// flag (its fields are not to be used) and ends the walk.
+class ZU_EXPORT SubstitutionLogIterator : public SLDecodedRecord {
+ public:
+  SubstitutionLogIterator(SubstitutionLog* log, int firstToken);
+  SubstitutionLogIterator(const SubstitutionLog* log, int firstToken);
+  // Over a bare word stream (read only).
+  SubstitutionLogIterator(const uint16_t* words, int size, int firstToken);
+
+  bool GetRecord();
   // The next ligature component, reading forward.
   int GetComp();
   int GetNthComp(int n) const;
@@ -454,13 +476,6 @@ class ZU_EXPORT SubstitutionLogIterator {
   int fEnd;         // one past the last word
   int fNext;        // start of the next record
   uint16_t* fStart; // the stream
-  int fOperation;
-  bool fLongForm;
-  int fCount;
-  int fOutputCount;
-  int fTermDiacs;
-  int fSource;
-  int fDest;
   bool fCorrupted;
   bool fWritable;
   int fRecordStart;
@@ -469,7 +484,7 @@ class ZU_EXPORT SubstitutionLogIterator {
 // Decodes the records between two token indices, the last one first. Only
 // streams written through the recording calls decode meaningfully; reads are
 // kept inside the stream whatever it holds.
-class ZU_EXPORT SubstitutionLogBackwardIterator {
+class ZU_EXPORT SubstitutionLogBackwardIterator : public SLDecodedRecord {
  public:
   SubstitutionLogBackwardIterator(const SubstitutionLog* log, int firstToken,
                                   int lastToken);
@@ -478,14 +493,6 @@ class ZU_EXPORT SubstitutionLogBackwardIterator {
                                   int firstToken, int lastToken);
 
   bool GetRecord();
-  int Operation() const { return fOperation; }
-  bool IsLongForm() const { return fLongForm; }
-  int Count() const { return fCount; }
-  int OutputCount() const { return fOutputCount; }
-  int GetTarget() const { return fSource; }
-  int GetSource() const { return fSource; }
-  int GetDest() const { return fDest; }
-  int TermDiacs() const { return fTermDiacs; }
   int GetNthComp(int n) const;
   bool NoMarkSkipped() const;
   int ReadIndexPreDec();
@@ -502,13 +509,6 @@ class ZU_EXPORT SubstitutionLogBackwardIterator {
   int fBound;  // the word before the first one that may be read
   int fNext;   // last word of the next record to decode
   const uint16_t* fStart;
-  int fOperation;
-  bool fLongForm;
-  int fCount;
-  int fOutputCount;
-  int fTermDiacs;
-  int fSource;
-  int fDest;
   int fPending;  // plain words seen after the token at hand
   int fSize;
   int fRecordStart;

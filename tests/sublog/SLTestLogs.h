@@ -227,6 +227,18 @@ class Generator {
   int fMax;
 };
 
+// Words of no particular meaning, weighted towards small plain words and
+// the tokens of the nine operations.
+inline void AppendArbitraryWords(SubstitutionLog& log, std::mt19937& rng, int size) {
+  for (int i = 0; i < size; ++i) {
+    uint16_t w = uint16_t(rng());
+    if (rng() % 3 == 0) w = uint16_t(w % 12);
+    if (rng() % 4 == 0)
+      w = uint16_t(0x8000 | (rng() % 9) << 8 | (rng() % 2 ? 0x4000 : 0) | rng() % 6);
+    log.Append(w);
+  }
+}
+
 // The naive model: each element carries a value (replay's rules) and the
 // set of input elements it stands for.
 struct Element {

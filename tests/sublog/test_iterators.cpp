@@ -257,13 +257,7 @@ TEST(Iterators, ArbitraryWordsAreHarmless) {
   for (int round = 0; round < 3000; ++round) {
     SubstitutionLog log;
     int size = int(rng() % 40);
-    for (int i = 0; i < size; ++i) {
-      uint16_t w = uint16_t(rng());
-      if (rng() % 3 == 0) w = uint16_t(w % 12);
-      if (rng() % 4 == 0)
-        w = uint16_t(0x8000 | (rng() % 9) << 8 | (rng() % 2 ? 0x4000 : 0) | rng() % 6);
-      log.Append(w);
-    }
+    AppendArbitraryWords(log, rng, size);
     log.SetInputCount(10);
     (void)log.Verify(10, -1);
     I2OMapping m(3, 50);

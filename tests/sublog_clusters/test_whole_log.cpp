@@ -217,13 +217,7 @@ TEST(WholeLog, ArbitraryLogsAreHarmless) {
   for (int round = 0; round < 1500; ++round) {
     SubstitutionLog log;
     int size = int(rng() % 30);
-    for (int i = 0; i < size; ++i) {
-      uint16_t w = uint16_t(rng());
-      if (rng() % 3 == 0) w = uint16_t(w % 12);
-      if (rng() % 4 == 0)
-        w = uint16_t(0x8000 | (rng() % 9) << 8 | (rng() % 2 ? 0x4000 : 0) | rng() % 6);
-      log.Append(w);
-    }
+    AppendArbitraryWords(log, rng, size);
     int clusterWords = int(rng() % 6);
     for (int i = 0; i < clusterWords; ++i) {
       log.ResizeClusters(i + 1);
