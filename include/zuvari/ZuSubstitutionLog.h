@@ -379,7 +379,8 @@ class ZU_EXPORT SubstitutionLog : public ZuClass {
   // no record joins, deletes, reverses, groups or moves elements across the
   // edges of that stretch (a reversal holding the whole stretch is fine).
   // 0; kSLErrBadArgument when the precondition fails or the stretch lies
-  // outside the input, kZuErrNoMemory; on failure destination is empty.
+  // outside the input, kZuErrNoMemory; on failure destination holds no
+  // records, clusters or counts. Its run map is left as it was.
   int Extract(SubstitutionLog& destination, int start, int length) const;
   // The same in code units, with the run map of the stretch.
   int ExtractClientEncoding(SubstitutionLog& destination, int start,
