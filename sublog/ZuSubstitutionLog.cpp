@@ -97,7 +97,14 @@ int ResizeWords(ZuVector<uint16_t>& v, int n) {
 }
 }  // namespace
 
-int SubstitutionLog::ResizeSubs(int n) { return ResizeWords(fSubs, n); }
+int SubstitutionLog::ResizeSubs(int n) {
+  // A ligature still being recorded does not survive a resize of the stream.
+  if (fLigatureStart >= 0) {
+    fOutputCount = fLigatureOutputCount;
+    fLigatureStart = -2;
+  }
+  return ResizeWords(fSubs, n);
+}
 int SubstitutionLog::ResizeClusters(int n) { return ResizeWords(fClusters, n); }
 
 int SubstitutionLog::Append(unsigned short word) { return fSubs.Append(word); }

@@ -238,6 +238,21 @@ TEST(Recording, ResetAndResize) {
   EXPECT_EQ(log.GetSubsSize(), 3);
 }
 
+TEST(Recording, ResizeDropsAnOpenLigature) {
+  SubstitutionLog log;
+  log.SetOutputCount(10);
+  log.RecordSingle(1);
+  log.StartLigature(2, 0);
+  log.LigatureComponent(3);
+  EXPECT_EQ(log.ResizeSubs(0), 0);
+  EXPECT_EQ(log.LigatureComponent(4), kSLErrBadArgument);
+  EXPECT_EQ(log.EndLigature(2, 0), kSLErrBadArgument);
+  EXPECT_EQ(log.GetSubsSize(), 0);
+  EXPECT_EQ(log.GetOutputCount(), 10);
+  log.RecordSingle(2);
+  EXPECT_EQ(Words(log), std::vector<uint16_t>{2});
+}
+
 TEST(Recording, RawAppends) {
   SubstitutionLog log;
   log.Append(0x1234);
