@@ -287,7 +287,9 @@ class ZU_EXPORT SubstitutionLog : public ZuClass {
                           int finalCount);
 
   // Mapping between input and output places through the records from
-  // firstToken (a token index at a record boundary) on.
+  // firstToken (a token index at a record boundary) on. The walk stops at a
+  // record cut short and at indices or places beyond 2^28, which no array
+  // of a line of text reaches and a stream of arbitrary words easily does.
   void InputToOutput(I2OMapping& m, int firstToken, bool stopAtGroup,
                      int* groupToken, SLRange* groupRange) const;
   void InputToOutput(I2OMapping& m, int firstToken) const {
