@@ -47,6 +47,7 @@ run_tests() {  # dir
 # Test programs with concurrent tests, and the filter that selects those.
 TSAN_TESTS=(
   "test_frame:Guards.*:AllocPool.*"
+  "test_fonts_info:InfoTest.ConcurrentLookupsBesideRebuilds"
 )
 
 configure_tsan() {
