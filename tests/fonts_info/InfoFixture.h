@@ -111,6 +111,7 @@ struct InfoContext {
                           });
     }
     fContext = IZuFontContext::Create();
+    if (!fContext) return;  // out of memory
     fContext->SetClientSettings(&fSettings);
     fContext->Init(&host, nullptr, nullptr, nullptr, mp ? mp : &fMP);
     fInfo = static_cast<ZuDefaultFontInfoImpl*>(fContext->Info());

@@ -535,3 +535,32 @@ TEST_F(InfoTest, DefaultNamesAreDebianFamilies) {
   EXPECT_STREQ(gFontDefaults[0].fNames[0], "DejaVu Serif");
   EXPECT_STREQ(gFontDefaults[0].fNames[1], "DejaVu Sans");
 }
+
+TEST_F(InfoTest, AllocationFailuresLeaveNothingBehind) {
+  FakeFontAccess host;
+  auto fonts = StandardHost(host);
+  // The database loads once, outside the measured runs.
+  IZuFontDatabase::GetZuFontDatabase()->GetEntry("Legacy Cyr", 1);
+  long live = LiveBlocks();
+  long made = ForEachFailingMalloc(
+      [&] {
+        InfoContext c(host);
+        if (!c.fInfo) return false;
+        c.fInfo->BuildFromCurrentContext();
+        ZuScriptCode script = c.fInfo->GetWritingScript(fonts["Greek Bold"]);
+        ZuScriptCode named = c.fInfo->GetWritingScript("Macintosh font 16384", 1);
+        char out[32];
+        c.fInfo->RemoveWindowsLanguageSuffix(-1, "Foo Cyr", out, sizeof out, 1);
+        // A record that could be made is right; one that could not gives
+        // the defaults.
+        EXPECT_TRUE(script == 6 || script == 0);
+        EXPECT_TRUE(named == 1 || named == 0);
+        return script == 6 && named == 1;
+      },
+      [&](long k, bool) {
+        EXPECT_EQ(LiveBlocks(), live) << k;
+        EXPECT_EQ(host.LiveFamilies(), 0) << k;
+        EXPECT_EQ(host.LiveFamilyLists(), 0) << k;
+      });
+  EXPECT_GE(made, 5) << "the runs reached the list and its heap";
+}
