@@ -13,37 +13,6 @@
 using namespace zutest;
 
 namespace {
-const std::vector<uint32_t> kLatinGreekCyrillic = {
-    0x41, 0x391, 0x3B1, 0x3AC, 0x416, 0x459, 0x436, 0x107, 0x111};
-
-// About a dozen fonts, one for each step of the classification.
-std::map<std::string, ZuFontDict*> StandardHost(FakeFontAccess& host) {
-  std::map<std::string, ZuFontDict*> fonts;
-  auto add = [&](FakeFont font) { fonts[font.fName] = host.AddFont(font); };
-  add(MakeFont("DejaVu Serif", "DejaVu Serif", 0, kLatinGreekCyrillic));
-  add(MakeFont("DejaVu Sans", "DejaVu Sans", 0, kLatinGreekCyrillic));
-  add(MakeFont("Legacy Cyr", "Legacy"));
-  add(MakeFont("Greek Bold", "Greek Family"));
-  add(MakeFont("Named Cyr", "Greek Family"));
-  add(MakeFont("Naskh Engine", "Naskh"));
-  add(MakeFont("SvrEngine", "Naskh"));
-  add(MakeFont("SvrNaskh", "Svr"));
-  add(MakeFont("svrlower", "Lower"));
-  add(MakeFont("Noto Sans Arabic", "Noto Sans Arabic", 4,
-               {0x627, 0x64B, 0xFEFC}));
-  add(MakeFont("Arabic Partial", "Partial", 0, {0x627, 0xFEFC}));
-  add(MakeFont("Mongolian Partial", "Partial", 0,
-               {0x1820, 0x1844, 0x185D, 0x1200, 0x1300, 0x135A}));
-  FakeFont quiet = MakeFont("Quiet", "Quiet");
-  quiet.fNoFullName = quiet.fNoStyleName = true;
-  add(quiet);
-  FakeFont mac = MakeFont("Mac Greek", "Mac");
-  mac.fPlatform = 2;
-  add(mac);
-  host.fFamilies.push_back({"Empty", {}});
-  return fonts;
-}
-
 std::string Str(const char* s) { return s ? s : "(null)"; }
 }  // namespace
 

@@ -70,21 +70,11 @@ class StrictLocks : public FakeMultiProcessing {
   std::atomic<int> fRefusals{0};
 };
 
+// The standard fonts, a complementary family and a plain Latin one.
 std::map<std::string, ZuFontDict*> LockHost(FakeFontAccess& host) {
-  std::map<std::string, ZuFontDict*> fonts;
-  auto add = [&](FakeFont font) { fonts[font.fName] = host.AddFont(font); };
-  std::vector<uint32_t> latin = {0x41, 0x391, 0x3B1, 0x3AC, 0x416, 0x459, 0x436};
-  add(MakeFont("DejaVu Serif", "DejaVu Serif", 0, latin));
-  add(MakeFont("DejaVu Sans", "DejaVu Sans", 0, latin));
-  add(MakeFont("Legacy Cyr", "Legacy"));
-  add(MakeFont("Greek Bold", "Greek Family"));
-  add(MakeFont("Comp Regular", "Comp Family"));
-  add(MakeFont("Naskh Engine", "Naskh"));
-  add(MakeFont("SvrNaskh", "Svr"));
-  add(MakeFont("Noto Sans Arabic", "Noto Sans Arabic", 4, {0x627, 0x64B, 0xFEFC}));
-  add(MakeFont("Arabic Partial", "Partial", 0, {0x627, 0xFEFC}));
-  add(MakeFont("Bar", "Bar", 0, latin));
-  host.fFamilies.push_back({"Empty", {}});
+  auto fonts = StandardHost(host);
+  fonts["Comp Regular"] = host.AddFont(MakeFont("Comp Regular", "Comp Family"));
+  fonts["Bar"] = host.AddFont(MakeFont("Bar", "Bar", 0, kLatinGreekCyrillic));
   return fonts;
 }
 
