@@ -1,6 +1,7 @@
 #include "fonts/ZuDefaultFontInfoImpl.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "fonts/ZuFontEnumerator.h"
