@@ -48,6 +48,7 @@ run_tests() {  # dir
 TSAN_TESTS=(
   "test_frame:Guards.*:AllocPool.*"
   "test_fonts:OKAFetch.*"
+  "test_fonts_info:InfoTest.ConcurrentLookupsBesideRebuilds"
 )
 
 configure_tsan() {

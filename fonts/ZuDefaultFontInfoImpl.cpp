@@ -1,6 +1,7 @@
 #include "fonts/ZuDefaultFontInfoImpl.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "fonts/ZuFontEnumerator.h"
@@ -256,6 +257,15 @@ const char* ZuDefaultFontInfoImpl::Keep(const char* s) {
   return fList->GetString(s);
 }
 
+void ZuDefaultFontInfoImpl::CopyKnown(ZuRuntimeFontRec& record,
+                                      const ZuFontRec& known) {
+  record = known;
+  // The database's strings go when the database does; the list keeps its
+  // own copies.
+  record.SetComplementaryFont(Keep(known.GetComplementaryFont()));
+  record.SetSubstituteFont(Keep(known.GetSubstituteFont()));
+}
+
 ZuRuntimeFontRec* ZuDefaultFontInfoImpl::FindNamed(const char* name,
                                                    short platform) {
   ZuRuntimeFontRec* record = fList->GetEntry(name, platform);
@@ -282,11 +292,7 @@ ZuRuntimeFontRec* ZuDefaultFontInfoImpl::ProtectedAddFont(ZuFontDict* font) {
   const ZuFontRec* known = DatabaseEntry(fontName, platform);
   if (!known) known = DatabaseEntry(familyName, platform);
   if (known) {
-    record = *known;
-    // The database's strings go when the database does; the list keeps its
-    // own copies.
-    record.SetComplementaryFont(Keep(known->GetComplementaryFont()));
-    record.SetSubstituteFont(Keep(known->GetSubstituteFont()));
+    CopyKnown(record, *known);
   } else if (IsOKAPresent(GetFontContext()) && g_OKAFuncPtrs.OKAIsEngineFont &&
              g_OKAFuncPtrs.OKAIsEngineFont(font)) {
     record.SetWritingScript(kZuScriptArabic);
@@ -331,9 +337,7 @@ ZuRuntimeFontRec* ZuDefaultFontInfoImpl::AddFont(const char* name,
   ZuRuntimeFontRec record;
   static constexpr char kMacFont[] = "Macintosh font ";
   if (const ZuFontRec* known = DatabaseEntry(copy.fText, platform)) {
-    record = *known;
-    record.SetComplementaryFont(Keep(known->GetComplementaryFont()));
-    record.SetSubstituteFont(Keep(known->GetSubstituteFont()));
+    CopyKnown(record, *known);
   } else if (StartsWith(copy.fText, "Svr")) {
     SetSahvar(record);
   } else if (StartsWith(copy.fText, kMacFont)) {

@@ -88,6 +88,8 @@ class ZuDefaultFontInfoImpl : public IZuFontInfo {
   Value ReadRecord(ZuFontDict* font, Read read, Value none);
   template <class Read, class Value>
   Value ReadRecord(const char* name, short platform, Read read, Value none);
+  // The database record's classification, with its names in the list.
+  void CopyKnown(ZuRuntimeFontRec& record, const ZuFontRec& known);
   // The list's copy of s in the list's heap; null stays null.
   const char* Keep(const char* s);
 

@@ -46,7 +46,8 @@ void Populate(FakeFontAccess& host, const std::vector<int>& counts) {
     for (int i = 0; i < counts[f]; ++i) {
       FakeFont font;
       font.fFamily = family;
-      font.fName = "f" + std::to_string(f) + "." + std::to_string(i);
+      font.fName = std::string(1, 'f').append(std::to_string(f)).append(".").append(
+          std::to_string(i));
       host.AddFont(font);
     }
   }
