@@ -6,7 +6,9 @@
 #include "encodings/ZuTranslatorImpl.h"
 #include "encodings/ZuTranslatorTable.h"
 #include "encodings/ZuUTF.h"
+#include "fonts/ZuFontEnumerator.h"
 #include "zuvari/ZuFontAccess.h"
+#include "zuvari/ZuFontInfo.h"
 #include "zuvari/ZuPlatformUtils.h"
 #include "zuvari/Zuvari.h"
 
@@ -126,13 +128,21 @@ bool ZuUnicodeTranslatorImpl::UseBriskoForTranscoding(ZuFontDict* font) {
 
 ZuFontDict* ZuUnicodeTranslatorImpl::FindFontByCodePage(int codePage) {
   if (IsLegacyArabicPage(codePage)) return nullptr;
-  // Needs the host's fonts; none without a font context.
-  if (!ZuvariFontContext()) return nullptr;
+  IZuFontAccess* access = ZuvariFontAccess();
+  IZuFontInfo* info = ZuvariFontInfo();
+  if (!access || !info) return nullptr;
+  ZuFontEnumerator fonts(access);
+  while (ZuFontDict* font = fonts.GetNextFont())
+    if (info->CheckCodePageSupport(font, codePage)) return font;
   return nullptr;
 }
 
 ZuFontDict* ZuUnicodeTranslatorImpl::FindFontByScript(int script) {
-  if (!ZuvariFontContext()) return nullptr;
+  IZuFontAccess* access = ZuvariFontAccess();
+  if (!access) return nullptr;
+  ZuFontEnumerator fonts(access);
+  while (ZuFontDict* font = fonts.GetNextFont())
+    if (access->ZuGetFontScript(font) == script) return font;
   return nullptr;
 }
 

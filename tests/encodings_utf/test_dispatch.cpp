@@ -170,3 +170,31 @@ TEST(HostFonts, DingbatFamiliesGoToTheHostThroughTheFontContext) {
   ZuvariSetFontContext(nullptr);
   IZuFontContext::Dispose(context);
 }
+
+TEST(HostFonts, FontsByScriptAndCodePageComeFromTheHostsFonts) {
+  zutest::FakeFontAccess access;
+  zutest::FakeFont latin, cyrillic;
+  latin.fFamily = latin.fName = latin.fFullName = "Plain Sans";
+  latin.fScript = 0;
+  latin.fCodePages = {1252};
+  cyrillic.fFamily = cyrillic.fName = cyrillic.fFullName = "Plain Cyr";
+  cyrillic.fScript = 7;
+  cyrillic.fCodePages = {1251};
+  access.AddFont(latin);
+  ZuFontDict* cyrillicFont = access.AddFont(cyrillic);
+  IZuFontContext* context = IZuFontContext::Create();
+  ASSERT_NE(context, nullptr);
+  context->Init(&access, nullptr, nullptr, nullptr, nullptr);
+  ZuvariSetFontContext(context);
+
+  EXPECT_EQ(ZuUnicodeTranslatorImpl::FindFontByScript(7), cyrillicFont);
+  EXPECT_EQ(ZuUnicodeTranslatorImpl::FindFontByScript(4), nullptr);
+  EXPECT_EQ(ZuUnicodeTranslatorImpl::FindFontByCodePage(1251), cyrillicFont);
+  EXPECT_EQ(ZuUnicodeTranslatorImpl::FindFontByCodePage(1256), nullptr);
+  EXPECT_EQ(ZuUnicodeTranslatorImpl::FindFontByCodePage(10100), nullptr);
+  EXPECT_EQ(access.LiveFamilies(), 0) << "every family handed out is released";
+  EXPECT_EQ(access.LiveFamilyLists(), 0);
+
+  ZuvariSetFontContext(nullptr);
+  IZuFontContext::Dispose(context);
+}
