@@ -1,0 +1,269 @@
+#include "ZuHostFontFile.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_IDS_H
+
+namespace zuhost {
+
+namespace {
+
+FT_Face AsFace(void* p) { return static_cast<FT_Face>(p); }
+
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | c >> 6);
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | c >> 12);
+    out += char(0x80 | (c >> 6 & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | c >> 18);
+    out += char(0x80 | (c >> 12 & 0x3F));
+    out += char(0x80 | (c >> 6 & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+// A name record as UTF-8: Windows Unicode names are UTF-16BE, Macintosh
+// Roman names are taken byte for byte when they are ASCII.
+bool DecodeName(const FT_SfntName& n, std::string* out) {
+  out->clear();
+  if (n.platform_id == TT_PLATFORM_MICROSOFT || n.platform_id == TT_PLATFORM_APPLE_UNICODE) {
+    for (FT_UInt i = 0; i + 1 < n.string_len; i += 2) {
+      uint32_t c = uint32_t(n.string[i]) << 8 | n.string[i + 1];
+      if (c >= 0xD800 && c < 0xDC00 && i + 3 < n.string_len) {
+        uint32_t lo = uint32_t(n.string[i + 2]) << 8 | n.string[i + 3];
+        if (lo >= 0xDC00 && lo < 0xE000) {
+          c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+          i += 2;
+        }
+      }
+      AppendUtf8(*out, c);
+    }
+    return true;
+  }
+  if (n.platform_id == TT_PLATFORM_MACINTOSH && n.encoding_id == TT_MAC_ID_ROMAN) {
+    for (FT_UInt i = 0; i < n.string_len; ++i) {
+      if (n.string[i] >= 0x80) return false;
+      *out += char(n.string[i]);
+    }
+    return true;
+  }
+  return false;
+}
+
+// The best name of an ID: Windows US English first, then any Windows or
+// Unicode name, then a Macintosh Roman one.
+std::string FindName(FT_Face face, FT_UShort nameId) {
+  FT_UInt n = FT_Get_Sfnt_Name_Count(face);
+  int bestRank = 0;
+  std::string best;
+  for (FT_UInt i = 0; i < n; ++i) {
+    FT_SfntName rec;
+    if (FT_Get_Sfnt_Name(face, i, &rec) || rec.name_id != nameId) continue;
+    int rank = 1;
+    if (rec.platform_id == TT_PLATFORM_MICROSOFT) rank = rec.language_id == 0x409 ? 4 : 3;
+    else if (rec.platform_id == TT_PLATFORM_APPLE_UNICODE) rank = 2;
+    std::string s;
+    if (rank > bestRank && DecodeName(rec, &s) && !s.empty()) {
+      bestRank = rank;
+      best = s;
+    }
+  }
+  return best;
+}
+
+struct CodePageBit {
+  int bit;
+  int codePage;
+};
+// ulCodePageRange1 (bits 0-31) and ulCodePageRange2 (32-63).
+constexpr CodePageBit kCodePageBits[] = {
+    {0, 1252},  {1, 1250},  {2, 1251},  {3, 1253},  {4, 1254},  {5, 1255},  {6, 1256},
+    {7, 1257},  {8, 1258},  {16, 874},  {17, 932},  {18, 936},  {19, 949},  {20, 950},
+    {21, 1361}, {29, 10000}, {48, 869}, {49, 866},  {50, 865},  {51, 864},  {52, 863},
+    {53, 862},  {54, 861},  {55, 860},  {56, 857},  {57, 855},  {58, 852},  {59, 775},
+    {60, 737},  {61, 708},  {62, 850},  {63, 437},
+};
+
+struct ScriptBit {
+  int bit;  // ulUnicodeRange bit
+  ZuScriptCode script;
+};
+// Scripts whose fonts usually name only themselves (besides Latin).
+constexpr ScriptBit kScriptBits[] = {
+    {11, 5},  {13, 4},  {15, 9},  {16, 13}, {17, 10}, {18, 11}, {19, 12}, {20, 14},
+    {21, 15}, {22, 16}, {23, 17}, {24, 21}, {25, 22}, {26, 23}, {10, 24}, {70, 26},
+    {71, 86}, {72, 87}, {73, 18}, {74, 19}, {75, 28}, {76, 89}, {80, 20}, {81, 27},
+    {83, 88},
+};
+
+bool Bit(const uint32_t (&r)[4], int bit) { return r[bit / 32] >> (bit % 32) & 1; }
+
+}  // namespace
+
+int FontFile::CountFaces(const std::string& path) {
+  FT_Library lib;
+  if (FT_Init_FreeType(&lib)) return 0;
+  FT_Face face;
+  int n = 0;
+  if (!FT_New_Face(lib, path.c_str(), -1, &face)) {
+    n = int(face->num_faces);
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  return n;
+}
+
+std::unique_ptr<FontFile> FontFile::Open(const std::string& path, int faceIndex) {
+  std::unique_ptr<FontFile> f(new FontFile());
+  f->fPath = path;
+  f->fFaceIndex = faceIndex;
+  FT_Library lib;
+  if (FT_Init_FreeType(&lib)) return nullptr;
+  f->fLibrary = lib;
+  FT_Face face;
+  if (faceIndex < 0 || FT_New_Face(lib, path.c_str(), faceIndex, &face)) return nullptr;
+  f->fFace = face;
+  if (!f->Load()) return nullptr;
+  return f;
+}
+
+FontFile::~FontFile() {
+  if (fFace) FT_Done_Face(AsFace(fFace));
+  if (fLibrary) FT_Done_FreeType(static_cast<FT_Library>(fLibrary));
+}
+
+bool FontFile::Load() {
+  FT_Face face = AsFace(fFace);
+  if (!FT_IS_SFNT(face)) return false;
+  fNumGlyphs = int(face->num_glyphs);
+  fUnitsPerEm = face->units_per_EM ? face->units_per_EM : 1000;
+  fAscender = face->ascender;
+  fDescender = face->descender;
+  fHeight = face->height;
+  fFamily = FindName(face, TT_NAME_ID_TYPOGRAPHIC_FAMILY);
+  if (fFamily.empty()) fFamily = FindName(face, TT_NAME_ID_FONT_FAMILY);
+  if (fFamily.empty() && face->family_name) fFamily = face->family_name;
+  fStyle = FindName(face, TT_NAME_ID_TYPOGRAPHIC_SUBFAMILY);
+  if (fStyle.empty()) fStyle = FindName(face, TT_NAME_ID_FONT_SUBFAMILY);
+  if (fStyle.empty() && face->style_name) fStyle = face->style_name;
+  fFull = FindName(face, TT_NAME_ID_FULL_NAME);
+  if (fFull.empty()) fFull = fFamily + (fStyle.empty() ? "" : " " + fStyle);
+  fPostScript = FindName(face, TT_NAME_ID_PS_NAME);
+  if (fPostScript.empty() && FT_Get_Postscript_Name(face)) fPostScript = FT_Get_Postscript_Name(face);
+
+  if (FT_Select_Charmap(face, FT_ENCODING_UNICODE)) {
+    // Symbol fonts map through their Microsoft symbol cmap.
+    FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
+  }
+
+  for (const char* tag : {"GSUB", "GPOS", "GDEF", "hmtx"}) {
+    FT_ULong t = FT_MAKE_TAG(tag[0], tag[1], tag[2], tag[3]);
+    FT_ULong len = 0;
+    if (FT_Load_Sfnt_Table(face, t, 0, nullptr, &len) || len == 0) continue;
+    TableBytes tb{uint32_t(t), std::vector<uint8_t>(len)};
+    if (FT_Load_Sfnt_Table(face, t, 0, tb.bytes.data(), &len)) continue;
+    fTables.push_back(std::move(tb));
+  }
+  auto span = [&](const char* tag) {
+    const std::vector<uint8_t>& b = Table(ot::MakeTag(tag[0], tag[1], tag[2], tag[3]));
+    return ot::Span(b.data(), b.size());
+  };
+  ot::FaceTables ft;
+  ft.gsub = span("GSUB");
+  ft.gpos = span("GPOS");
+  ft.gdef = span("GDEF");
+  ft.hmtx = span("hmtx");
+  ft.unitsPerEm = fUnitsPerEm;
+  if (auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA)))
+    ft.numHMetrics = hhea->number_Of_HMetrics;
+  if (ft.numHMetrics > ft.hmtx.Size() / 4) ft.numHMetrics = uint16_t(ft.hmtx.Size() / 4);
+  fLayout.reset(new ot::Layout(ft));
+
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  fHasOS2 = os2 && os2->version != 0xFFFF;
+  if (fHasOS2) {
+    uint32_t pages[2] = {uint32_t(os2->ulCodePageRange1), uint32_t(os2->ulCodePageRange2)};
+    if (os2->version >= 1)
+      for (const CodePageBit& b : kCodePageBits)
+        if (pages[b.bit / 32] >> (b.bit % 32) & 1) fCodePages.push_back(b.codePage);
+    const uint32_t ranges[4] = {uint32_t(os2->ulUnicodeRange1), uint32_t(os2->ulUnicodeRange2),
+                                uint32_t(os2->ulUnicodeRange3), uint32_t(os2->ulUnicodeRange4)};
+    // One complex script named alone decides; a font that names several
+    // (a pan-European font with a few Hebrew and Arabic letters) is read
+    // through its code pages.
+    int found = 0;
+    ZuScriptCode only = 0;
+    for (const ScriptBit& b : kScriptBits)
+      if (Bit(ranges, b.bit)) {
+        ++found;
+        only = b.script;
+      }
+    if (found == 1) {
+      fScript = only;
+    } else {
+      struct PageScript { int page; ZuScriptCode script; };
+      static constexpr PageScript kPageScripts[] = {
+          {1252, 0}, {1250, 29}, {932, 1}, {950, 2}, {949, 3}, {936, 25}, {1256, 4},
+          {1255, 5}, {1253, 6},  {1251, 7}, {874, 21}, {1258, 30}};
+      fScript = 0;
+      for (const PageScript& ps : kPageScripts)
+        if (std::find(fCodePages.begin(), fCodePages.end(), ps.page) != fCodePages.end()) {
+          fScript = ps.script;
+          break;
+        }
+    }
+  }
+  return true;
+}
+
+const std::vector<uint8_t>& FontFile::Table(uint32_t tag) const {
+  static const std::vector<uint8_t> kEmpty;
+  for (const TableBytes& t : fTables)
+    if (t.tag == tag) return t.bytes;
+  return kEmpty;
+}
+
+int32_t FontFile::GlyphOf(uint32_t codePoint) const {
+  FT_Face face = AsFace(fFace);
+  FT_UInt g = FT_Get_Char_Index(face, codePoint);
+  if (g == 0 && face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL && codePoint < 0x100)
+    g = FT_Get_Char_Index(face, 0xF000 + codePoint);
+  return int32_t(g);
+}
+
+float FontFile::AdvanceEm(int32_t glyph) const {
+  if (glyph < 0 || glyph >= fNumGlyphs) return 0;
+  return float(fLayout->Advance(glyph)) / float(fUnitsPerEm);
+}
+
+bool FontFile::BoxEm(int32_t glyph, float* left, float* top, float* right, float* bottom) const {
+  if (glyph < 0 || glyph >= fNumGlyphs) return false;
+  FT_Face face = AsFace(fFace);
+  if (FT_Load_Glyph(face, FT_UInt(glyph), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
+    return false;
+  const FT_Glyph_Metrics& m = face->glyph->metrics;
+  float u = float(fUnitsPerEm);
+  *left = float(m.horiBearingX) / u;
+  *right = float(m.horiBearingX + m.width) / u;
+  *top = -float(m.horiBearingY) / u;
+  *bottom = float(m.height - m.horiBearingY) / u;
+  return true;
+}
+
+void FontFile::MetricsEm(float* ascent, float* descent, float* leading) const {
+  float u = float(fUnitsPerEm);
+  *ascent = float(fAscender) / u;
+  *descent = float(-fDescender) / u;
+  int gap = fHeight - (fAscender - fDescender);
+  *leading = float(gap > 0 ? gap : 0) / u;
+}
+
+}  // namespace zuhost
