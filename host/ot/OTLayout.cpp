@@ -895,7 +895,7 @@ class Applier {
       if (fCallbacks && fCallbacks->fPositioningProc) {
         int answer = -1;
         fCallbacks->fPositioningProc(fCallbacks->fClientData, i, &answer);
-        if (answer > 0 && answer < int(comps)) comp = answer;
+        if (answer >= 0 && answer < int(comps)) comp = answer;
       }
       size_t rec = 2 + 2 * size_t(classCount) * size_t(comp) + 2 * size_t(cls);
       if (!Anchor(attach.Sub16(rec), &bx, &by)) return false;
