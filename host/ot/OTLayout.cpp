@@ -1028,14 +1028,14 @@ int Layout::Apply(ZuRealGlyphPoint* glyphs, int* count, int* capacity,
   bool positioning = start != nullptr;
   if (!positioning && (!capacity || *capacity < *count)) return kLayoutBadArgument;
   const Span& table = positioning ? fT.gpos : fT.gsub;
-  if (table.Empty()) return kZuOTLayoutNoTable;
+  if (table.Empty()) return kZuOTNoTable;
   int n = *count;
   if (positioning) {
     std::vector<RawPosition> raw;
     Applier a(*this, table, true);
     a.Load(glyphs, n);
     SetupRanges(a, *info, n);
-    a.fRTL = info->fFlags & kZuOTFlagRightToLeft;
+    a.fRTL = info->fFlags & kZuOTRightToLeft;
     a.fCallbacks = info->fCallbacks;
     a.fChange = info->fChangeAttribs;
     a.fChangeCount = n;
@@ -1065,7 +1065,7 @@ int Layout::Apply(ZuRealGlyphPoint* glyphs, int* count, int* capacity,
       glyphs[i].fX = float(double(x) * scale);
       glyphs[i].fY = float(-double(y) * scale);
     }
-    return kZuOTLayoutOK;
+    return kZuOTOk;
   }
   Applier a(*this, table, false);
   a.Load(glyphs, n);
@@ -1076,7 +1076,7 @@ int Layout::Apply(ZuRealGlyphPoint* glyphs, int* count, int* capacity,
   if (out > *capacity) {
     *count = out;
     *capacity = out;
-    return kZuOTLayoutArrayTooSmall;
+    return kZuOTArrayTooSmall;
   }
   for (int i = 0; i < out; ++i) {
     glyphs[i].fGlyphID = a.fBuf[size_t(i)].gid;
@@ -1087,17 +1087,17 @@ int Layout::Apply(ZuRealGlyphPoint* glyphs, int* count, int* capacity,
   ZuOTCallbacks* cb = info->fCallbacks;
   if (cb && cb->fSubstitutionProc)
     for (const Event& e : a.fEvents) cb->fSubstitutionProc(cb->fClientData, e.index, e.event, e.count);
-  return kZuOTLayoutOK;
+  return kZuOTOk;
 }
 
 int Layout::PositionRaw(const ZuRealGlyphPoint* glyphs, int count, const _t_ZuOTFeatureInfo* info,
                         std::vector<RawPosition>* out) const {
   if (int bad = CheckCall(glyphs, &count, info)) return bad;
-  if (fT.gpos.Empty()) return kZuOTLayoutNoTable;
+  if (fT.gpos.Empty()) return kZuOTNoTable;
   Applier a(*this, fT.gpos, true);
   a.Load(glyphs, count);
   SetupRanges(a, *info, count);
-  a.fRTL = info->fFlags & kZuOTFlagRightToLeft;
+  a.fRTL = info->fFlags & kZuOTRightToLeft;
   a.fCallbacks = info->fCallbacks;
   a.Run(*info);
   std::vector<int32_t> px, py;
@@ -1105,7 +1105,7 @@ int Layout::PositionRaw(const ZuRealGlyphPoint* glyphs, int count, const _t_ZuOT
   out->resize(size_t(count));
   for (int i = 0; i < count; ++i)
     (*out)[size_t(i)] = {a.fBuf[size_t(i)].xAdv, a.fBuf[size_t(i)].yAdv, px[size_t(i)], py[size_t(i)]};
-  return kZuOTLayoutOK;
+  return kZuOTOk;
 }
 
 bool Layout::HasFeature(ZuOTTag feature, const char* script, const char* language) const {

@@ -34,18 +34,20 @@ enum ZuOTSubstEvent : int {
 
 // Results of the layout call.
 enum ZuOTLayoutStatus : int {
-  kZuOTLayoutOK = 0,
+  kZuOTOk = 0,
   // The array is too small: count and capacity hold what is needed; nothing
   // was changed and no procedure was called.
-  kZuOTLayoutArrayTooSmall = 6,
+  kZuOTArrayTooSmall = 6,
   // The font has no such table: the caller carries on as if nothing applied.
-  kZuOTLayoutNoTable = 11,
+  kZuOTNoTable = 11,
 };
 
-// fFlags bits.
-constexpr uint16_t kZuOTFlagSubstitution = 1;  // GSUB
-constexpr uint16_t kZuOTFlagPositioning = 2;   // GPOS
-constexpr uint16_t kZuOTFlagRightToLeft = 8;   // right-to-left positioning
+// Values of fFlags.
+enum : uint16_t {
+  kZuOTSubstitute = 1,   // GSUB
+  kZuOTPosition = 2,     // GPOS
+  kZuOTRightToLeft = 8,  // right-to-left positioning
+};
 
 // Block versions.
 constexpr uint16_t kZuOTFeatureInfoVersion = 3;
@@ -65,18 +67,18 @@ struct ZuOTCallbacks {
   ZuOTSubstitutionProc fSubstitutionProc;  // or null
   ZuOTPositioningProc fPositioningProc;    // or null
   void* fClientData;                       // first argument of both procedures
-  void* fReserved;                         // 0
+  intptr_t fReserved;                      // 0
 };
 
 struct _t_ZuOTFeatureInfo {
   uint16_t fVersion;  // 3 (2 in the Arabic self-test)
-  uint16_t fFlags;    // kZuOTFlagSubstitution or kZuOTFlagPositioning, plus
-                      // kZuOTFlagRightToLeft for right-to-left positioning
+  uint16_t fFlags;    // kZuOTSubstitute or kZuOTPosition, plus
+                      // kZuOTRightToLeft for right-to-left positioning
   const ZuOTTag* fTags;     // fCount tags
   int32_t fCount;           // number of tags
-  const int* fChoices;      // one alternate choice per tag (-1 default), or null
+  const int32_t* fChoices;  // one alternate choice per tag (-1 default), or null
   uint8_t* fChangeAttribs;  // one byte per glyph of the array, or null
-  const int* fRanges;       // two ints per tag: first and last glyph index
+  const int32_t* fRanges;   // two ints per tag: first and last glyph index
                             // (inclusive), or null for the whole array
   const char* fScriptTag;   // zero-terminated ("arab", "DFLT" ...)
   const char* fLanguageTag; // zero-terminated ("dflt" ...)

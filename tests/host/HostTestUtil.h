@@ -74,12 +74,12 @@ inline Result Shape(const zuhost::FontFile& font, const std::vector<int>& in, co
   std::vector<ZuRealGlyphPoint> glyphs(size_t(std::max<int>(capacity, int(in.size()))));
   for (size_t i = 0; i < in.size(); ++i) glyphs[i] = {in[i], 0, 0};
   r.changes.assign(in.size(), 0);
-  ZuOTCallbacks cb{&Record, nullptr, &r.events, nullptr};
+  ZuOTCallbacks cb{&Record, nullptr, &r.events, 0};
   if (extra) cb = *extra;
   _t_ZuOTFeatureInfo info{};
   info.fVersion = kZuOTFeatureInfoVersion;
-  info.fFlags = uint16_t((positioning ? kZuOTFlagPositioning : kZuOTFlagSubstitution) |
-                         (c.rtl ? kZuOTFlagRightToLeft : 0));
+  info.fFlags = uint16_t((positioning ? kZuOTPosition : kZuOTSubstitute) |
+                         (c.rtl ? kZuOTRightToLeft : 0));
   info.fTags = tags.data();
   info.fCount = int(tags.size());
   info.fChoices = c.choices.empty() ? nullptr : c.choices.data();

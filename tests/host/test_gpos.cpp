@@ -62,7 +62,7 @@ TEST_F(Gpos, RawPositionsMatchTheUsualConvention) {
   ZuOTTag tag = hosttest::Tag("curs");
   _t_ZuOTFeatureInfo info{};
   info.fVersion = 3;
-  info.fFlags = kZuOTFlagPositioning;
+  info.fFlags = kZuOTPosition;
   info.fTags = &tag;
   info.fCount = 1;
   info.fScriptTag = "latn";
@@ -118,7 +118,7 @@ TEST_F(Gpos, MarksOnLigaturesAskTheLibraryForTheComponent) {
   };
   for (const Case& c : cases) {
     HolderProbe probe{{}, c.answer};
-    ZuOTCallbacks cb{nullptr, &AnswerHolder, &probe, nullptr};
+    ZuOTCallbacks cb{nullptr, &AnswerHolder, &probe, 0};
     auto r = Shape(*marks, {kFI, kAcute}, {{"mark"}}, true, &cb);
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(probe.asked, std::vector<int>{1});

@@ -125,11 +125,11 @@ TEST_F(Gsub, TooSmallAnswersSixAndChangesNothing) {
   call.capacity = 3;
   std::vector<ZuRealGlyphPoint> glyphs = {{kX, 0, 0}, {kA, 0, 0}, {kB, 0, 0}};
   std::vector<Event> events;
-  ZuOTCallbacks cb{&hosttest::Record, nullptr, &events, nullptr};
+  ZuOTCallbacks cb{&hosttest::Record, nullptr, &events, 0};
   ZuOTTag tag = hosttest::Tag("ccmp");
   _t_ZuOTFeatureInfo info{};
   info.fVersion = 3;
-  info.fFlags = kZuOTFlagSubstitution;
+  info.fFlags = kZuOTSubstitute;
   info.fTags = &tag;
   info.fCount = 1;
   info.fScriptTag = "latn";
