@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "frame/ZuInternal.h"
 #include "zuvari/ZuMultiProcessing.h"
 
 _t_ZuMemObj gZuMemObj = {nullptr, nullptr, nullptr};
@@ -19,8 +20,10 @@ _t_ZuMemObj* GetZuMemObj() { return &gZuMemObj; }
 
 void DeleteZuMem() { gZuMemObj = _t_ZuMemObj{nullptr, nullptr, nullptr}; }
 
+bool ZuHooksInstalled() { return gZuMemObj.fMalloc != nullptr; }
+
 void* ZuMalloc(std::size_t size) {
-  if (!gZuMemObj.fMalloc || size > UINT_MAX) return nullptr;
+  if (!ZuHooksInstalled() || size > UINT_MAX) return nullptr;
   return gZuMemObj.fMalloc(static_cast<unsigned int>(size),
                            gZuMemObj.fClientData);
 }
