@@ -239,6 +239,18 @@ int32_t FontFile::GlyphOf(uint32_t codePoint) const {
   return int32_t(g);
 }
 
+uint32_t FontFile::CharOf(int32_t glyph) const {
+  if (glyph <= 0 || glyph >= fNumGlyphs) return 0;
+  std::call_once(fReverseOnce, [this] {
+    fReverse.assign(size_t(fNumGlyphs), 0);
+    FT_Face face = AsFace(fFace);
+    FT_UInt g = 0;
+    for (FT_ULong c = FT_Get_First_Char(face, &g); g != 0; c = FT_Get_Next_Char(face, c, &g))
+      if (g < fReverse.size() && fReverse[g] == 0) fReverse[g] = uint32_t(c);
+  });
+  return fReverse[size_t(glyph)];
+}
+
 float FontFile::AdvanceEm(int32_t glyph) const {
   if (glyph < 0 || glyph >= fNumGlyphs) return 0;
   return float(fLayout->Advance(glyph)) / float(fUnitsPerEm);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ class FontFile {
   uint16_t UnitsPerEm() const { return fUnitsPerEm; }
   // Glyph of a Unicode code point, 0 (the notdef glyph) when missing.
   int32_t GlyphOf(uint32_t codePoint) const;
+  // A code point that maps to the glyph (the smallest), 0 when none.
+  uint32_t CharOf(int32_t glyph) const;
   // Advance width in em; 0 for glyphs out of range.
   float AdvanceEm(int32_t glyph) const;
   // Ink box in em, y down (left, top, right, bottom); false for glyphs out
@@ -75,6 +78,8 @@ class FontFile {
   ZuScriptCode fScript = 0;
   std::vector<TableBytes> fTables;
   std::unique_ptr<ot::Layout> fLayout;
+  mutable std::once_flag fReverseOnce;
+  mutable std::vector<uint32_t> fReverse;  // glyph -> code point
 };
 
 }  // namespace zuhost
