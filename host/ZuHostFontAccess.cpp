@@ -230,7 +230,8 @@ int HostFontAccess::ZuCharsToGlyphs(ZuFontDict* font, const char* bytes, int n, 
   FontFile* f = FileOf(font);
   int capacity = *count;
   int produced = 0;
-  iconv_t cd = iconv_open("UTF-32LE", EncodingName(Rec(encoding), f).c_str());
+  // Without an encoding the bytes are in the font's own encoding.
+  iconv_t cd = iconv_open("UTF-32LE", EncodingName(encoding ? Rec(encoding) : &gKind0, f).c_str());
   if (cd == iconv_t(-1)) return kHostBadArgument;
   size_t at = 0;
   while (at < size_t(n)) {
