@@ -1,0 +1,114 @@
+// Latin text on real fonts: the host's glyphs and positions after GSUB and
+// GPOS equal those of HarfBuzz (an oracle used only by this test) shaping
+// the same text with the same features.
+#include "HostTestUtil.h"
+
+#ifdef ZU_HAVE_HARFBUZZ
+#include <hb.h>
+
+namespace {
+
+// HarfBuzz applies these for left-to-right Latin text; the host is asked for
+// the same.
+const char* kSubstFeatures[] = {"rvrn", "ltra", "ltrm", "ccmp", "locl", "rlig",
+                                "liga", "clig", "calt", "rclt"};
+const char* kPosFeatures[] = {"curs", "dist", "kern", "mark", "mkmk", "abvm", "blwm"};
+
+struct Shaped {
+  std::vector<int> glyphs;
+  std::vector<zuhost::ot::RawPosition> pos;
+};
+
+std::vector<uint32_t> Utf32(const std::u32string& s) { return std::vector<uint32_t>(s.begin(), s.end()); }
+
+Shaped ShapeHost(const zuhost::FontFile& font, const std::vector<uint32_t>& text) {
+  Shaped out;
+  std::vector<ZuRealGlyphPoint> g(text.size() * 4 + 16);
+  for (size_t i = 0; i < text.size(); ++i) g[i] = {font.GlyphOf(text[i]), 0, 0};
+  std::vector<ZuOTTag> tags;
+  for (const char* t : kSubstFeatures) tags.push_back(hosttest::Tag(t));
+  ZuOTCallbacks cb{};
+  _t_ZuOTFeatureInfo info{};
+  info.fVersion = 3;
+  info.fFlags = kZuOTSubstitute;
+  info.fTags = tags.data();
+  info.fCount = int(tags.size());
+  info.fScriptTag = "latn";
+  info.fLanguageTag = "dflt";
+  info.fCallbacks = &cb;
+  int count = int(text.size()), capacity = int(g.size());
+  EXPECT_EQ(font.Layout().Apply(g.data(), &count, &capacity, &info, nullptr), 0);
+  tags.clear();
+  for (const char* t : kPosFeatures) tags.push_back(hosttest::Tag(t));
+  info.fFlags = kZuOTPosition;
+  info.fTags = tags.data();
+  info.fCount = int(tags.size());
+  EXPECT_EQ(font.Layout().PositionRaw(g.data(), count, &info, &out.pos), 0);
+  for (int i = 0; i < count; ++i) {
+    out.glyphs.push_back(g[size_t(i)].fGlyphID);
+    // Shaping engines give marks no advance of their own.
+    if (font.Layout().GlyphClass(g[size_t(i)].fGlyphID) == 3) out.pos[size_t(i)].xAdvance = 0;
+  }
+  return out;
+}
+
+Shaped ShapeHarfBuzz(const std::string& path, const std::vector<uint32_t>& text) {
+  Shaped out;
+  hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
+  hb_face_t* face = hb_face_create(blob, 0);
+  hb_font_t* font = hb_font_create(face);
+  hb_buffer_t* buf = hb_buffer_create();
+  hb_buffer_add_utf32(buf, text.data(), int(text.size()), 0, int(text.size()));
+  hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
+  hb_buffer_set_script(buf, HB_SCRIPT_LATIN);
+  hb_buffer_set_language(buf, hb_language_from_string("und", -1));
+  hb_shape(font, buf, nullptr, 0);
+  unsigned n;
+  hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+  hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+  for (unsigned i = 0; i < n; ++i) {
+    out.glyphs.push_back(int(info[i].codepoint));
+    out.pos.push_back({pos[i].x_advance, pos[i].y_advance, pos[i].x_offset, pos[i].y_offset});
+  }
+  hb_buffer_destroy(buf);
+  hb_font_destroy(font);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+  return out;
+}
+
+class HarfBuzzCompare : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HarfBuzzCompare, LatinTextShapesAlike) {
+  std::string path = GetParam();
+  auto font = zuhost::FontFile::Open(path);
+  if (!font) GTEST_SKIP() << path << " is not installed";
+  const std::u32string texts[] = {
+      U"AVATAR Type Wave, yet LT AT To",
+      U"office affine fluffy final flow ffi ffl",
+      U"The quick brown fox jumps over the lazy dog.",
+      U"q\u0303 q\u0301 x\u0323\u0301 g\u0308\u0304 \u0131\u0307",
+      U"\"Quote\" (paren) [brackets] 1/2 1234567890 T.V. P.J. L'Y",
+      U"W\u0303w\u0306V\u0301 \u0141\u00F8\u00DF\u0153\u00E6",
+  };
+  for (const std::u32string& t : texts) {
+    std::vector<uint32_t> text = Utf32(t);
+    Shaped host = ShapeHost(*font, text);
+    Shaped hb = ShapeHarfBuzz(path, text);
+    ASSERT_EQ(host.glyphs, hb.glyphs) << path << " text " << (&t - texts);
+    for (size_t i = 0; i < hb.pos.size(); ++i) {
+      EXPECT_EQ(host.pos[i].xAdvance, hb.pos[i].xAdvance) << "text " << (&t - texts) << " glyph " << i;
+      EXPECT_EQ(host.pos[i].xOffset, hb.pos[i].xOffset) << "text " << (&t - texts) << " glyph " << i;
+      EXPECT_EQ(host.pos[i].yOffset, hb.pos[i].yOffset) << "text " << (&t - texts) << " glyph " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, HarfBuzzCompare,
+                         ::testing::Values("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                           "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf",
+                                           "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+                                           "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf"));
+
+}  // namespace
+#endif
