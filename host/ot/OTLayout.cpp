@@ -288,7 +288,7 @@ class Applier {
       // Reverse chaining: from the end to the start, one glyph for one.
       for (int i = int(fBuf.size()) - 1; i >= 0; --i) {
         const Glyph& g = fBuf[size_t(i)];
-        if (g.gid < 0 || !InRange(i) || Ignored(g)) continue;
+        if (g.gid < 0 || !fL.MayStart(fGPOS, index, g.gid) || !InRange(i) || Ignored(g)) continue;
         for (uint32_t k = 0; k < li.subCount; ++k) {
           uint16_t type;
           Span st = Subtable(li, k, &type);
@@ -300,7 +300,7 @@ class Applier {
     int i = 0;
     while (i < int(fBuf.size())) {
       const Glyph& g = fBuf[size_t(i)];
-      if (g.gid < 0 || !InRange(i) || Ignored(g)) {
+      if (g.gid < 0 || !fL.MayStart(fGPOS, index, g.gid) || !InRange(i) || Ignored(g)) {
         ++i;
         continue;
       }
@@ -1012,6 +1012,105 @@ Layout::Layout(const FaceTables& t) : fT(t) {
     if (version >= 0x00010002) fMarkGlyphSets = fT.gdef.Sub16(12);
   }
   if (fT.unitsPerEm == 0) fT.unitsPerEm = 1000;
+}
+
+namespace {
+
+// The first coverage of a subtable of a (resolved) lookup type; empty when
+// the type has none or is unknown.
+Span FirstCoverage(bool gpos, uint16_t type, const Span& st) {
+  uint16_t format = st.U16(0);
+  bool context = gpos ? type == 7 : type == 5;
+  bool chain = gpos ? type == 8 : type == 6;
+  if (context && format == 3) return st.Sub16(6);
+  if (chain && format == 3) {
+    size_t nb = st.U16(2);
+    return st.Sub16(4 + 2 * nb + 2);
+  }
+  if (gpos ? (type >= 1 && type <= 8) : (type >= 1 && type <= 8 && type != 7)) return st.Sub16(2);
+  return Span();
+}
+
+// Adds a coverage's glyphs to a bit set; false when the coverage cannot be
+// read (the lookup then has no set).
+bool AddCoverage(const Span& cov, std::vector<uint64_t>& bits) {
+  auto grow = [&](uint32_t last) {
+    size_t words = last / 64 + 1;
+    if (bits.size() < words) bits.resize(words, 0);
+  };
+  uint16_t format = cov.U16(0);
+  if (format == 1) {
+    uint32_t n = cov.Count(2, 4, 2);
+    for (uint32_t i = 0; i < n; ++i) {
+      uint16_t g = cov.U16(4 + 2 * i);
+      grow(g);
+      bits[g / 64] |= uint64_t(1) << (g % 64);
+    }
+    return true;
+  }
+  if (format == 2) {
+    uint32_t n = cov.Count(2, 4, 6);
+    for (uint32_t i = 0; i < n; ++i) {
+      uint32_t first = cov.U16(4 + 6 * i), last = cov.U16(4 + 6 * i + 2);
+      if (last < first) continue;
+      grow(last);
+      for (uint32_t g = first; g <= last;) {
+        if (g % 64 == 0 && g + 63 <= last) {
+          bits[g / 64] = ~uint64_t(0);
+          g += 64;
+        } else {
+          bits[g / 64] |= uint64_t(1) << (g % 64);
+          ++g;
+        }
+      }
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Layout::BuildDigest(bool gpos) const {
+  const Span& table = gpos ? fT.gpos : fT.gsub;
+  Span lookups = table.Sub16(8);
+  uint32_t n = lookups.Count(0, 2, 2);
+  Digest& d = fDigest[gpos];
+  d.sets.assign(std::min<uint32_t>(n, 4096), {});
+  uint16_t ext = gpos ? 9 : 7;
+  for (uint32_t i = 0; i < d.sets.size(); ++i) {
+    Span lookup = lookups.Sub16(2 + 2 * i);
+    uint16_t type = lookup.U16(0);
+    uint32_t subs = lookup.Count(4, 6, 2);
+    std::vector<uint64_t> bits;
+    bool ok = true;
+    for (uint32_t k = 0; k < subs && ok; ++k) {
+      Span st = lookup.Sub16(6 + 2 * k);
+      uint16_t t = type;
+      if (type == ext) {
+        t = st.U16(2);
+        st = st.U16(0) == 1 ? st.Sub32(4) : Span();
+      }
+      if (st.Empty()) continue;
+      Span cov = FirstCoverage(gpos, t, st);
+      ok = !cov.Empty() && AddCoverage(cov, bits);
+    }
+    // An unreadable subtable leaves the lookup without a set: it may start
+    // anywhere and the subtables themselves decide.
+    if (ok) {
+      if (bits.empty()) bits.push_back(0);
+      d.sets[i] = std::move(bits);
+    }
+  }
+}
+
+bool Layout::MayStart(bool gpos, uint16_t lookup, int32_t glyph) const {
+  std::call_once(fDigestOnce[gpos], [this, gpos] { BuildDigest(gpos); });
+  const Digest& d = fDigest[gpos];
+  if (lookup >= d.sets.size() || d.sets[lookup].empty()) return true;
+  const std::vector<uint64_t>& bits = d.sets[lookup];
+  size_t w = size_t(glyph) / 64;
+  return w < bits.size() && (bits[w] >> (glyph % 64) & 1);
 }
 
 uint16_t Layout::GlyphClass(int32_t glyph) const { return ClassOf(fGlyphClassDef, glyph); }

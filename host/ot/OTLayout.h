@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "ot/OTReader.h"
@@ -62,8 +63,20 @@ class Layout {
   const FaceTables& Tables() const { return fT; }
   const Span& MarkAttachClassDef() const { return fMarkAttachClassDef; }
   const Span& MarkGlyphSets() const { return fMarkGlyphSets; }
+  // Whether a lookup of GSUB (false) or GPOS (true) may start at the glyph:
+  // false only when no subtable's first coverage holds it.
+  bool MayStart(bool gpos, uint16_t lookup, int32_t glyph) const;
 
  private:
+  // Per lookup, the glyphs its subtables' first coverages hold, built on
+  // first use; a lookup without a set may start anywhere.
+  struct Digest {
+    std::vector<std::vector<uint64_t>> sets;
+  };
+  void BuildDigest(bool gpos) const;
+  mutable Digest fDigest[2];
+  mutable std::once_flag fDigestOnce[2];
+
   FaceTables fT;
   Span fGlyphClassDef, fMarkAttachClassDef, fMarkGlyphSets;
 };
