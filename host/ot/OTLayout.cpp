@@ -49,6 +49,57 @@ struct Range {
   int first, last;
 };
 
+// The glyph string of a call: a gap buffer whose gap follows the place of
+// the last insertion or removal, so that ligatures and multiple
+// substitutions, which happen near the lookup's current glyph, cost little
+// however long the string is.
+class GlyphBuf {
+ public:
+  size_t size() const { return fV.size() - fGapLen; }
+  Glyph& operator[](size_t i) { return fV[i < fGapStart ? i : i + fGapLen]; }
+  const Glyph& operator[](size_t i) const { return fV[i < fGapStart ? i : i + fGapLen]; }
+  void resize(size_t n) {
+    fV.assign(n, Glyph{});
+    fGapStart = n;
+    fGapLen = 0;
+  }
+  void erase(size_t p) {
+    MoveGap(p);
+    ++fGapLen;
+  }
+  void insert(size_t p, size_t n, const Glyph& g) {
+    MoveGap(p);
+    if (fGapLen < n) {
+      size_t extra = std::max(n, size() / 2 + 16);
+      fV.insert(fV.begin() + long(fGapStart), extra, Glyph{});
+      fGapLen += extra;
+    }
+    std::fill(fV.begin() + long(fGapStart), fV.begin() + long(fGapStart + n), g);
+    fGapStart += n;
+    fGapLen -= n;
+  }
+  std::vector<Glyph> Take() {
+    MoveGap(size());
+    fV.resize(size());
+    fGapLen = 0;
+    return std::move(fV);
+  }
+
+ private:
+  void MoveGap(size_t p) {
+    if (p < fGapStart) {
+      std::move_backward(fV.begin() + long(p), fV.begin() + long(fGapStart),
+                         fV.begin() + long(fGapStart + fGapLen));
+    } else if (p > fGapStart) {
+      std::move(fV.begin() + long(fGapStart + fGapLen), fV.begin() + long(p + fGapLen),
+                fV.begin() + long(fGapStart));
+    }
+    fGapStart = p;
+  }
+  std::vector<Glyph> fV;
+  size_t fGapStart = 0, fGapLen = 0;
+};
+
 struct Event {
   int index, event, count;
 };
@@ -116,7 +167,7 @@ class Applier {
     fLookupCount = fLookups.Count(0, 2, 2);
   }
 
-  std::vector<Glyph> fBuf;
+  GlyphBuf fBuf;
   std::vector<Range> fRanges;
   std::vector<int> fChoices;
   std::vector<Event> fEvents;
@@ -240,7 +291,7 @@ class Applier {
     }
   }
   void Remove(int p) {
-    fBuf.erase(fBuf.begin() + p);
+    fBuf.erase(size_t(p));
     OnReplace(p, 0);
   }
 
@@ -384,7 +435,7 @@ class Applier {
           return true;
         }
         Glyph proto = fBuf[size_t(i)];
-        fBuf.insert(fBuf.begin() + i + 1, n - 1, proto);
+        fBuf.insert(size_t(i) + 1, n - 1, proto);
         for (uint32_t k = 0; k < n; ++k) SetGlyph(i + int(k), seq.U16(2 + 2 * k));
         OnReplace(i, int(n));
         *next = i + int(n);
@@ -1140,20 +1191,21 @@ int Layout::Apply(ZuRealGlyphPoint* glyphs, int* count, int* capacity,
     a.fChangeCount = n;
     a.Run(*info);
     std::vector<int32_t> px, py;
-    Propagate(a.fBuf, px, py, a.fRTL);
+    std::vector<Glyph> buf = a.fBuf.Take();
+    Propagate(buf, px, py, a.fRTL);
     // Accumulated offsets: the advance changes of the glyphs before, plus
     // the glyph's own offset. Marks on bases are given relative to their
     // base's origin.
     double scale = 1.0 / fT.unitsPerEm;
     std::vector<int64_t> accX(size_t(n) + 1, 0), accY(size_t(n) + 1, 0);
     for (int i = 0; i < n; ++i) {
-      const Glyph& g = a.fBuf[size_t(i)];
+      const Glyph& g = buf[size_t(i)];
       int32_t natural = g.gid >= 0 ? Advance(g.gid) : 0;
       accX[size_t(i) + 1] = accX[size_t(i)] + (g.xAdv - natural);
       accY[size_t(i) + 1] = accY[size_t(i)] + g.yAdv;
     }
     for (int i = 0; i < n; ++i) {
-      const Glyph& g = a.fBuf[size_t(i)];
+      const Glyph& g = buf[size_t(i)];
       int64_t x = accX[size_t(i)] + px[size_t(i)];
       int64_t y = accY[size_t(i)] + py[size_t(i)];
       if (g.attach == kAttachMarkOnBase) {
@@ -1200,10 +1252,11 @@ int Layout::PositionRaw(const ZuRealGlyphPoint* glyphs, int count, const _t_ZuOT
   a.fCallbacks = info->fCallbacks;
   a.Run(*info);
   std::vector<int32_t> px, py;
-  Propagate(a.fBuf, px, py, a.fRTL);
+  std::vector<Glyph> buf = a.fBuf.Take();
+  Propagate(buf, px, py, a.fRTL);
   out->resize(size_t(count));
   for (int i = 0; i < count; ++i)
-    (*out)[size_t(i)] = {a.fBuf[size_t(i)].xAdv, a.fBuf[size_t(i)].yAdv, px[size_t(i)], py[size_t(i)]};
+    (*out)[size_t(i)] = {buf[size_t(i)].xAdv, buf[size_t(i)].yAdv, px[size_t(i)], py[size_t(i)]};
   return kZuOTOk;
 }
 
