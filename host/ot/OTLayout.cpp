@@ -335,11 +335,12 @@ class Applier {
     fNesting = 0;
     uint16_t firstType = 0;
     if (li.subCount) Subtable(li, 0, &firstType);
+    const std::vector<uint64_t>* starts = fL.StartSet(fGPOS, index);
     if (!fGPOS && firstType == 8) {
       // Reverse chaining: from the end to the start, one glyph for one.
       for (int i = int(fBuf.size()) - 1; i >= 0; --i) {
         const Glyph& g = fBuf[size_t(i)];
-        if (g.gid < 0 || !fL.MayStart(fGPOS, index, g.gid) || !InRange(i) || Ignored(g)) continue;
+        if (g.gid < 0 || !Layout::InSet(starts, g.gid) || !InRange(i) || Ignored(g)) continue;
         for (uint32_t k = 0; k < li.subCount; ++k) {
           uint16_t type;
           Span st = Subtable(li, k, &type);
@@ -351,7 +352,7 @@ class Applier {
     int i = 0;
     while (i < int(fBuf.size())) {
       const Glyph& g = fBuf[size_t(i)];
-      if (g.gid < 0 || !fL.MayStart(fGPOS, index, g.gid) || !InRange(i) || Ignored(g)) {
+      if (g.gid < 0 || !Layout::InSet(starts, g.gid) || !InRange(i) || Ignored(g)) {
         ++i;
         continue;
       }
@@ -1155,13 +1156,15 @@ void Layout::BuildDigest(bool gpos) const {
   }
 }
 
-bool Layout::MayStart(bool gpos, uint16_t lookup, int32_t glyph) const {
+const std::vector<uint64_t>* Layout::StartSet(bool gpos, uint16_t lookup) const {
   std::call_once(fDigestOnce[gpos], [this, gpos] { BuildDigest(gpos); });
   const Digest& d = fDigest[gpos];
-  if (lookup >= d.sets.size() || d.sets[lookup].empty()) return true;
-  const std::vector<uint64_t>& bits = d.sets[lookup];
-  size_t w = size_t(glyph) / 64;
-  return w < bits.size() && (bits[w] >> (glyph % 64) & 1);
+  if (lookup >= d.sets.size() || d.sets[lookup].empty()) return nullptr;
+  return &d.sets[lookup];
+}
+
+bool Layout::MayStart(bool gpos, uint16_t lookup, int32_t glyph) const {
+  return InSet(StartSet(gpos, lookup), glyph);
 }
 
 uint16_t Layout::GlyphClass(int32_t glyph) const { return ClassOf(fGlyphClassDef, glyph); }

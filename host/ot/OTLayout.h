@@ -66,6 +66,13 @@ class Layout {
   // Whether a lookup of GSUB (false) or GPOS (true) may start at the glyph:
   // false only when no subtable's first coverage holds it.
   bool MayStart(bool gpos, uint16_t lookup, int32_t glyph) const;
+  // The set behind MayStart (null: the lookup may start anywhere).
+  const std::vector<uint64_t>* StartSet(bool gpos, uint16_t lookup) const;
+  static bool InSet(const std::vector<uint64_t>* set, int32_t glyph) {
+    if (!set) return true;
+    size_t w = size_t(glyph) / 64;
+    return w < set->size() && ((*set)[w] >> (glyph % 64) & 1);
+  }
 
  private:
   // Per lookup, the glyphs its subtables' first coverages hold, built on
