@@ -112,3 +112,75 @@ INSTANTIATE_TEST_SUITE_P(Fonts, HarfBuzzCompare,
 
 }  // namespace
 #endif
+
+#ifdef ZU_HAVE_HARFBUZZ
+namespace {
+
+// Right-to-left positioning: HarfBuzz's glyphs after its Arabic shaping are
+// positioned again by the host (logical order, right-to-left flag) and the
+// positions compared.
+class HarfBuzzCompareRTL : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HarfBuzzCompareRTL, ArabicPositioningAlike) {
+  std::string path = GetParam();
+  auto font = zuhost::FontFile::Open(path);
+  if (!font) GTEST_SKIP() << path << " is not installed";
+  const std::u32string texts[] = {
+      U"\u0628\u0633\u0645 \u0627\u0644\u0644\u0647 \u0627\u0644\u0631\u062D\u0645\u0646",
+      U"\u0643\u062A\u0628\u064E \u0645\u064F\u062D\u064E\u0645\u0651\u064E\u062F\u064C",
+      U"\u0641\u064A \u0628\u064A\u062A\u0647\u0645 \u0646\u062C\u0645 \u0644\u064A\u0644\u0629",
+  };
+  for (const std::u32string& t : texts) {
+    std::vector<uint32_t> text(t.begin(), t.end());
+    hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_font_t* hbfont = hb_font_create(face);
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_add_utf32(buf, text.data(), int(text.size()), 0, int(text.size()));
+    hb_buffer_set_direction(buf, HB_DIRECTION_RTL);
+    hb_buffer_set_script(buf, HB_SCRIPT_ARABIC);
+    hb_shape(hbfont, buf, nullptr, 0);
+    unsigned n;
+    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+    // Back to logical order.
+    std::vector<ZuRealGlyphPoint> glyphs;
+    std::vector<zuhost::ot::RawPosition> expected;
+    for (unsigned i = n; i-- > 0;) {
+      glyphs.push_back({int32_t(info[i].codepoint), 0, 0});
+      expected.push_back({pos[i].x_advance, pos[i].y_advance, pos[i].x_offset, pos[i].y_offset});
+    }
+    hb_buffer_destroy(buf);
+    hb_font_destroy(hbfont);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+
+    std::vector<ZuOTTag> tags;
+    for (const char* f : kPosFeatures) tags.push_back(hosttest::Tag(f));
+    ZuOTCallbacks cb{};
+    _t_ZuOTFeatureInfo call{};
+    call.fVersion = 3;
+    call.fFlags = kZuOTPosition | kZuOTRightToLeft;
+    call.fTags = tags.data();
+    call.fCount = int(tags.size());
+    call.fScriptTag = "arab";
+    call.fLanguageTag = "dflt";
+    call.fCallbacks = &cb;
+    std::vector<zuhost::ot::RawPosition> got;
+    ASSERT_EQ(font->Layout().PositionRaw(glyphs.data(), int(glyphs.size()), &call, &got), 0);
+    for (size_t i = 0; i < got.size(); ++i) {
+      if (font->Layout().GlyphClass(glyphs[i].fGlyphID) == 3) got[i].xAdvance = 0;
+      EXPECT_EQ(got[i].xAdvance, expected[i].xAdvance) << path << " text " << (&t - texts) << " glyph " << i;
+      EXPECT_EQ(got[i].xOffset, expected[i].xOffset) << path << " text " << (&t - texts) << " glyph " << i;
+      EXPECT_EQ(got[i].yOffset, expected[i].yOffset) << path << " text " << (&t - texts) << " glyph " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, HarfBuzzCompareRTL,
+                         ::testing::Values("/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf",
+                                           "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+                                           "/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf"));
+
+}  // namespace
+#endif
