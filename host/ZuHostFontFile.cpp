@@ -161,7 +161,7 @@ bool FontFile::Load() {
 
   if (FT_Select_Charmap(face, FT_ENCODING_UNICODE)) {
     // Symbol fonts map through their Microsoft symbol cmap.
-    FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
+    fSymbol = FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0;
   }
 
   for (const char* tag : {"GSUB", "GPOS", "GDEF", "hmtx"}) {
@@ -231,23 +231,35 @@ const std::vector<uint8_t>& FontFile::Table(uint32_t tag) const {
   return kEmpty;
 }
 
+void FontFile::BuildMaps() const {
+  std::call_once(fMapOnce, [this] {
+    std::lock_guard<std::mutex> hold(fFaceMutex);
+    FT_Face face = AsFace(fFace);
+    fReverse.assign(size_t(fNumGlyphs), 0);
+    FT_UInt g = 0;
+    for (FT_ULong c = FT_Get_First_Char(face, &g); g != 0; c = FT_Get_Next_Char(face, c, &g)) {
+      fCmap.push_back({uint32_t(c), int32_t(g)});
+      if (g < fReverse.size() && fReverse[g] == 0) fReverse[g] = uint32_t(c);
+    }
+    std::sort(fCmap.begin(), fCmap.end());
+  });
+}
+
 int32_t FontFile::GlyphOf(uint32_t codePoint) const {
-  FT_Face face = AsFace(fFace);
-  FT_UInt g = FT_Get_Char_Index(face, codePoint);
-  if (g == 0 && face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL && codePoint < 0x100)
-    g = FT_Get_Char_Index(face, 0xF000 + codePoint);
-  return int32_t(g);
+  BuildMaps();
+  auto find = [this](uint32_t c) -> int32_t {
+    auto it = std::lower_bound(fCmap.begin(), fCmap.end(), std::make_pair(c, int32_t(-1)));
+    return it != fCmap.end() && it->first == c ? it->second : 0;
+  };
+  int32_t g = find(codePoint);
+  // Symbol fonts map their bytes at U+F000 and up.
+  if (g == 0 && fSymbol && codePoint < 0x100) g = find(0xF000 + codePoint);
+  return g;
 }
 
 uint32_t FontFile::CharOf(int32_t glyph) const {
   if (glyph <= 0 || glyph >= fNumGlyphs) return 0;
-  std::call_once(fReverseOnce, [this] {
-    fReverse.assign(size_t(fNumGlyphs), 0);
-    FT_Face face = AsFace(fFace);
-    FT_UInt g = 0;
-    for (FT_ULong c = FT_Get_First_Char(face, &g); g != 0; c = FT_Get_Next_Char(face, c, &g))
-      if (g < fReverse.size() && fReverse[g] == 0) fReverse[g] = uint32_t(c);
-  });
+  BuildMaps();
   return fReverse[size_t(glyph)];
 }
 
@@ -258,6 +270,7 @@ float FontFile::AdvanceEm(int32_t glyph) const {
 
 bool FontFile::BoxEm(int32_t glyph, float* left, float* top, float* right, float* bottom) const {
   if (glyph < 0 || glyph >= fNumGlyphs) return false;
+  std::lock_guard<std::mutex> hold(fFaceMutex);
   FT_Face face = AsFace(fFace);
   if (FT_Load_Glyph(face, FT_UInt(glyph), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
     return false;

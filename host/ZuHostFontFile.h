@@ -78,8 +78,14 @@ class FontFile {
   ZuScriptCode fScript = 0;
   std::vector<TableBytes> fTables;
   std::unique_ptr<ot::Layout> fLayout;
-  mutable std::once_flag fReverseOnce;
-  mutable std::vector<uint32_t> fReverse;  // glyph -> code point
+  // The character map, read once on first use so that mapping needs no
+  // FreeType call (a FreeType face serves one thread at a time).
+  void BuildMaps() const;
+  mutable std::once_flag fMapOnce;
+  mutable std::vector<std::pair<uint32_t, int32_t>> fCmap;  // sorted by code point
+  mutable std::vector<uint32_t> fReverse;                   // glyph -> code point
+  bool fSymbol = false;
+  mutable std::mutex fFaceMutex;  // guards glyph loading
 };
 
 }  // namespace zuhost

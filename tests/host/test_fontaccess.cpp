@@ -120,12 +120,16 @@ TEST_F(FontAccess, GlyphClassesAndFeatures) {
   std::vector<ZuOTTag> tags(static_cast<size_t>(n));
   ASSERT_EQ(access.ZuGetOTFeatures(font, 0, tags.data(), &n, "latn", "dflt"), 0);
   EXPECT_NE(std::find(tags.begin(), tags.end(), ZuMakeOTTag("kern")), tags.end());
-  // A fixture font without GDEF answers 11.
+  // A font without GDEF answers 11.
   zuhost::HostFontAccess fx;
-  ASSERT_EQ(fx.AddPath(hosttest::SourcePath("tests/host/fixtures")), 5);
+  ASSERT_EQ(fx.AddPath(hosttest::SourcePath("tests/host/fixtures")), 6);
   ZuFamilyList* list = fx.ZuNewFamilyList();
-  ASSERT_EQ(fx.ZuGetNumFamilies(list), 5);
+  ASSERT_EQ(fx.ZuGetNumFamilies(list), 6);
   fx.ZuDisposeFamilyList(list);
+  ZuFontDict* plain = fx.FindFont("Zu Fixture plain Regular");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(fx.ZuGetGlyphClasses(plain, glyphs, 1, classes), 11);
+  EXPECT_TRUE(fx.ZuHasOTFeature(plain, ZuMakeOTTag("smcp"), "latn", nullptr));
 }
 
 TEST_F(FontAccess, FamiliesFromADirectory) {
