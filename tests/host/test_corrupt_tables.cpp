@@ -19,6 +19,8 @@ struct Source {
 std::vector<Source> Sources() {
   std::vector<Source> out;
   for (std::string p : {hosttest::SourcePath("tests/host/fixtures/gsub_context.ttf"),
+                        hosttest::SourcePath("tests/host/fixtures/gsub_context5.ttf"),
+                        hosttest::SourcePath("tests/host/fixtures/gsub_flags.ttf"),
                         hosttest::SourcePath("tests/host/fixtures/gpos_marks.ttf"),
                         hosttest::SourcePath("tests/host/fixtures/gpos_basic.ttf"),
                         std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}) {

@@ -122,9 +122,9 @@ TEST_F(FontAccess, GlyphClassesAndFeatures) {
   EXPECT_NE(std::find(tags.begin(), tags.end(), ZuMakeOTTag("kern")), tags.end());
   // A font without GDEF answers 11.
   zuhost::HostFontAccess fx;
-  ASSERT_EQ(fx.AddPath(hosttest::SourcePath("tests/host/fixtures")), 6);
+  ASSERT_EQ(fx.AddPath(hosttest::SourcePath("tests/host/fixtures")), 7);
   ZuFamilyList* list = fx.ZuNewFamilyList();
-  ASSERT_EQ(fx.ZuGetNumFamilies(list), 6);
+  ASSERT_EQ(fx.ZuGetNumFamilies(list), 7);
   fx.ZuDisposeFamilyList(list);
   ZuFontDict* plain = fx.FindFont("Zu Fixture plain Regular");
   ASSERT_NE(plain, nullptr);

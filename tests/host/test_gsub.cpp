@@ -177,6 +177,24 @@ TEST_F(Gsub, ChainingContextsAndNestedLookups) {
   }
 }
 
+TEST_F(Gsub, PlainContextsInAllThreeFormats) {
+  auto font = hosttest::Fixture("gsub_context5");
+  ASSERT_TRUE(font);
+  struct Case { const char* tag; std::vector<int> in, out; } cases[] = {
+      {"ss01", {kC, kA, kB}, {kC, kA, kBSc}},  // glyph rules
+      {"ss01", {kC, kA, kA}, {kC, kA, kA}},
+      {"ss02", {kA, kC}, {kASc, kC}},          // class rules
+      {"ss02", {kA, kA}, {kA, kA}},
+      {"ss03", {kX, kA}, {kX, kASc}},          // coverage rules
+      {"ss03", {kY, kA}, {kY, kA}},
+  };
+  for (const auto& c : cases) {
+    auto r = Shape(*font, c.in, {{c.tag}});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.glyphs, c.out) << c.tag;
+  }
+}
+
 TEST_F(Gsub, LookupFlagsSkipMarks) {
   struct Case { const char* tag; std::vector<int> in, out; } cases[] = {
       // Ignore marks: the mark between components stays after the ligature.
