@@ -6,6 +6,10 @@
 #ifdef ZU_HAVE_HARFBUZZ
 #include <hb.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
 namespace {
 
 // HarfBuzz applies these for left-to-right Latin text; the host is asked for
@@ -37,13 +41,19 @@ Shaped ShapeHost(const zuhost::FontFile& font, const std::vector<uint32_t>& text
   info.fLanguageTag = "dflt";
   info.fCallbacks = &cb;
   int count = int(text.size()), capacity = int(g.size());
-  EXPECT_EQ(font.Layout().Apply(g.data(), &count, &capacity, &info, nullptr), 0);
+  int r = font.Layout().Apply(g.data(), &count, &capacity, &info, nullptr);
+  EXPECT_TRUE(r == 0 || (r == 11 && !font.Layout().HasGSUB()));
   tags.clear();
   for (const char* t : kPosFeatures) tags.push_back(hosttest::Tag(t));
   info.fFlags = kZuOTPosition;
   info.fTags = tags.data();
   info.fCount = int(tags.size());
-  EXPECT_EQ(font.Layout().PositionRaw(g.data(), count, &info, &out.pos), 0);
+  r = font.Layout().PositionRaw(g.data(), count, &info, &out.pos);
+  if (r == 11) {  // no GPOS: natural advances
+    out.pos.clear();
+    for (int i = 0; i < count; ++i) out.pos.push_back({font.Layout().Advance(g[size_t(i)].fGlyphID), 0, 0, 0});
+  }
+  EXPECT_TRUE(r == 0 || (r == 11 && !font.Layout().HasGPOS()));
   for (int i = 0; i < count; ++i) {
     out.glyphs.push_back(g[size_t(i)].fGlyphID);
     // Shaping engines give marks no advance of their own.
@@ -77,12 +87,17 @@ Shaped ShapeHarfBuzz(const std::string& path, const std::vector<uint32_t>& text)
   return out;
 }
 
-class HarfBuzzCompare : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(HarfBuzzCompare, LatinTextShapesAlike) {
-  std::string path = GetParam();
-  auto font = zuhost::FontFile::Open(path);
-  if (!font) GTEST_SKIP() << path << " is not installed";
+// Every text that a font covers entirely, on every DejaVu and Noto font
+// installed.
+TEST(HarfBuzzCompare, LatinTextShapesAlikeOnEveryInstalledFont) {
+  std::vector<std::string> paths;
+  for (const char* dir : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/noto"}) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+      if (e.path().extension() == ".ttf") paths.push_back(e.path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  if (paths.empty()) GTEST_SKIP() << "no DejaVu or Noto fonts installed";
   const std::u32string texts[] = {
       U"AVATAR Type Wave, yet LT AT To",
       U"office affine fluffy final flow ffi ffl",
@@ -91,24 +106,35 @@ TEST_P(HarfBuzzCompare, LatinTextShapesAlike) {
       U"\"Quote\" (paren) [brackets] 1/2 1234567890 T.V. P.J. L'Y",
       U"W\u0303w\u0306V\u0301 \u0141\u00F8\u00DF\u0153\u00E6",
   };
-  for (const std::u32string& t : texts) {
-    std::vector<uint32_t> text = Utf32(t);
-    Shaped host = ShapeHost(*font, text);
-    Shaped hb = ShapeHarfBuzz(path, text);
-    ASSERT_EQ(host.glyphs, hb.glyphs) << path << " text " << (&t - texts);
-    for (size_t i = 0; i < hb.pos.size(); ++i) {
-      EXPECT_EQ(host.pos[i].xAdvance, hb.pos[i].xAdvance) << "text " << (&t - texts) << " glyph " << i;
-      EXPECT_EQ(host.pos[i].xOffset, hb.pos[i].xOffset) << "text " << (&t - texts) << " glyph " << i;
-      EXPECT_EQ(host.pos[i].yOffset, hb.pos[i].yOffset) << "text " << (&t - texts) << " glyph " << i;
+  int compared = 0;
+  bool sawDejaVuSans = false, sawNotoSans = false;
+  for (const std::string& path : paths) {
+    auto font = zuhost::FontFile::Open(path);
+    ASSERT_TRUE(font) << path;
+    for (const std::u32string& t : texts) {
+      std::vector<uint32_t> text = Utf32(t);
+      // Text the font cannot show is another font's (or fallback
+      // positioning's) business.
+      if (std::any_of(text.begin(), text.end(), [&](uint32_t c) { return font->GlyphOf(c) == 0; }))
+        continue;
+      Shaped host = ShapeHost(*font, text);
+      Shaped hb = ShapeHarfBuzz(path, text);
+      ++compared;
+      if (path.find("/DejaVuSans.ttf") != std::string::npos) sawDejaVuSans = true;
+      if (path.find("/NotoSans-Regular.ttf") != std::string::npos) sawNotoSans = true;
+      ASSERT_EQ(host.glyphs, hb.glyphs) << path << " text " << (&t - texts);
+      for (size_t i = 0; i < hb.pos.size(); ++i) {
+        EXPECT_EQ(host.pos[i].xAdvance, hb.pos[i].xAdvance) << path << " text " << (&t - texts) << " glyph " << i;
+        EXPECT_EQ(host.pos[i].xOffset, hb.pos[i].xOffset) << path << " text " << (&t - texts) << " glyph " << i;
+        EXPECT_EQ(host.pos[i].yOffset, hb.pos[i].yOffset) << path << " text " << (&t - texts) << " glyph " << i;
+      }
     }
   }
+  EXPECT_TRUE(sawDejaVuSans);
+  EXPECT_TRUE(sawNotoSans);
+  EXPECT_GT(compared, 40);
+  std::printf("compared %d texts on %zu fonts\n", compared, paths.size());
 }
-
-INSTANTIATE_TEST_SUITE_P(Fonts, HarfBuzzCompare,
-                         ::testing::Values("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                           "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf",
-                                           "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
-                                           "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf"));
 
 }  // namespace
 #endif
