@@ -145,18 +145,31 @@ namespace {
 // Right-to-left positioning: HarfBuzz's glyphs after its Arabic shaping are
 // positioned again by the host (logical order, right-to-left flag) and the
 // positions compared.
-class HarfBuzzCompareRTL : public ::testing::TestWithParam<const char*> {};
+struct RTLCase {
+  const char* path;
+  hb_script_t script;
+  const char* tag;
+};
+class HarfBuzzCompareRTL : public ::testing::TestWithParam<RTLCase> {};
 
-TEST_P(HarfBuzzCompareRTL, ArabicPositioningAlike) {
-  std::string path = GetParam();
+TEST_P(HarfBuzzCompareRTL, PositioningAlike) {
+  std::string path = GetParam().path;
   auto font = zuhost::FontFile::Open(path);
   if (!font) GTEST_SKIP() << path << " is not installed";
-  const std::u32string texts[] = {
+  const std::u32string arabic[] = {
       U"\u0628\u0633\u0645 \u0627\u0644\u0644\u0647 \u0627\u0644\u0631\u062D\u0645\u0646",
       U"\u0643\u062A\u0628\u064E \u0645\u064F\u062D\u064E\u0645\u0651\u064E\u062F\u064C",
       U"\u0641\u064A \u0628\u064A\u062A\u0647\u0645 \u0646\u062C\u0645 \u0644\u064A\u0644\u0629",
   };
-  for (const std::u32string& t : texts) {
+  const std::u32string hebrew[] = {
+      U"\u05D1\u05B0\u05BC\u05E8\u05B5\u05D0\u05E9\u05B4\u05C1\u05D9\u05EA",
+      U"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD \u05E2\u05D5\u05B9\u05DC\u05B8\u05DD",
+      U"\u05DB\u05BC\u05B8\u05DC \u05D9\u05B4\u05E9\u05B0\u05C2\u05E8\u05B8\u05D0\u05B5\u05DC",
+  };
+  bool isArabic = GetParam().script == HB_SCRIPT_ARABIC;
+  const std::u32string* texts = isArabic ? arabic : hebrew;
+  for (int ti = 0; ti < 3; ++ti) {
+    const std::u32string& t = texts[ti];
     std::vector<uint32_t> text(t.begin(), t.end());
     hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
     hb_face_t* face = hb_face_create(blob, 0);
@@ -164,7 +177,7 @@ TEST_P(HarfBuzzCompareRTL, ArabicPositioningAlike) {
     hb_buffer_t* buf = hb_buffer_create();
     hb_buffer_add_utf32(buf, text.data(), int(text.size()), 0, int(text.size()));
     hb_buffer_set_direction(buf, HB_DIRECTION_RTL);
-    hb_buffer_set_script(buf, HB_SCRIPT_ARABIC);
+    hb_buffer_set_script(buf, GetParam().script);
     hb_shape(hbfont, buf, nullptr, 0);
     unsigned n;
     hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
@@ -189,24 +202,28 @@ TEST_P(HarfBuzzCompareRTL, ArabicPositioningAlike) {
     call.fFlags = kZuOTPosition | kZuOTRightToLeft;
     call.fTags = tags.data();
     call.fCount = int(tags.size());
-    call.fScriptTag = "arab";
+    call.fScriptTag = GetParam().tag;
     call.fLanguageTag = "dflt";
     call.fCallbacks = &cb;
     std::vector<zuhost::ot::RawPosition> got;
     ASSERT_EQ(font->Layout().PositionRaw(glyphs.data(), int(glyphs.size()), &call, &got), 0);
     for (size_t i = 0; i < got.size(); ++i) {
       if (font->Layout().GlyphClass(glyphs[i].fGlyphID) == 3) got[i].xAdvance = 0;
-      EXPECT_EQ(got[i].xAdvance, expected[i].xAdvance) << path << " text " << (&t - texts) << " glyph " << i;
-      EXPECT_EQ(got[i].xOffset, expected[i].xOffset) << path << " text " << (&t - texts) << " glyph " << i;
-      EXPECT_EQ(got[i].yOffset, expected[i].yOffset) << path << " text " << (&t - texts) << " glyph " << i;
+      EXPECT_EQ(got[i].xAdvance, expected[i].xAdvance) << path << " text " << ti << " glyph " << i;
+      EXPECT_EQ(got[i].xOffset, expected[i].xOffset) << path << " text " << ti << " glyph " << i;
+      EXPECT_EQ(got[i].yOffset, expected[i].yOffset) << path << " text " << ti << " glyph " << i;
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, HarfBuzzCompareRTL,
-                         ::testing::Values("/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf",
-                                           "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
-                                           "/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf"));
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, HarfBuzzCompareRTL,
+    ::testing::Values(RTLCase{"/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf", HB_SCRIPT_ARABIC, "arab"},
+                      RTLCase{"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", HB_SCRIPT_ARABIC, "arab"},
+                      RTLCase{"/usr/share/fonts/truetype/noto/NotoKufiArabic-Regular.ttf", HB_SCRIPT_ARABIC, "arab"},
+                      RTLCase{"/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf", HB_SCRIPT_ARABIC, "arab"},
+                      RTLCase{"/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf", HB_SCRIPT_HEBREW, "hebr"},
+                      RTLCase{"/usr/share/fonts/truetype/noto/NotoSerifHebrew-Regular.ttf", HB_SCRIPT_HEBREW, "hebr"}));
 
 }  // namespace
 #endif
