@@ -5,6 +5,7 @@
 #include "HostTestUtil.h"
 #include "ZuHostFontAccess.h"
 #include "ZuHostServices.h"
+#include "zuvari/Zuvari.h"
 
 namespace {
 
@@ -228,6 +229,31 @@ TEST(HostServices, LocksAndSettings) {
   void* p = hooks->fMalloc(16, hooks->fClientData);
   ASSERT_NE(p, nullptr);
   hooks->fFree(p, hooks->fClientData);
+}
+
+}  // namespace
+
+namespace {
+
+// The host's objects installed in a font context, as a host starts the
+// library.
+TEST(HostContext, InstallsAsTheGlobalFontContext) {
+  zuhost::HostFontAccess access;
+  if (access.AddPath(kDejaVu) != 1) GTEST_SKIP() << "DejaVu Sans is not installed";
+  zuhost::HostMultiProcessing mp;
+  zuhost::HostClientSettings settings;
+  IZuFontContext* context = IZuFontContext::Create();
+  ASSERT_NE(context, nullptr);
+  context->Init(&access, nullptr, nullptr, nullptr, &mp);
+  context->SetClientSettings(&settings);
+  ZuvariSetFontContext(context);
+  EXPECT_EQ(ZuvariFontAccess(), &access);
+  EXPECT_EQ(access.GetFontContext(), context);
+  EXPECT_EQ(access.MultiProcessing(), &mp);
+  EXPECT_EQ(access.ClientSettings(), &settings);
+  EXPECT_FALSE(IsOKAPresent(context));  // the settings decline the external engine
+  ZuvariSetFontContext(nullptr);
+  IZuFontContext::Dispose(context);
 }
 
 }  // namespace
