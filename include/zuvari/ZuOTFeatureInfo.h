@@ -5,7 +5,9 @@
 // array that the host rewrites in place. Substitution calls (flag 1) pass a
 // null start point; positioning calls (flag 2) pass two floats (x, y) and
 // read back, in x and y of each strike, that glyph's accumulated position
-// offset in em (y growing downwards).
+// offset in em (y growing downwards): the advance changes of the glyphs
+// before it plus its own placement, measured from its natural pen position
+// (the start point is not added in). Glyph IDs are left as they are.
 #pragma once
 
 #include <cstdint>

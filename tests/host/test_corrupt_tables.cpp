@@ -1,6 +1,9 @@
 // Truncated and corrupted layout tables: the engine answers an error or
 // applies what it can, and never reads outside the table (run under the
 // address sanitizer, every table copy has exactly its own size).
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "HostTestUtil.h"
@@ -126,6 +129,28 @@ TEST(CorruptTables, CorruptedBytesGiveAnAnswerNotACrash) {
       Exercise(l, s.font->NumGlyphs());
     }
   }
+}
+
+TEST(CorruptTables, TruncatedFontFilesOpenOrFailCleanly) {
+  std::string src = hosttest::SourcePath("tests/host/fixtures/gpos_marks.ttf");
+  std::ifstream in(src, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  std::string tmp = ::testing::TempDir() + "zu_truncated_font.ttf";
+  for (size_t len = 0; len < bytes.size(); len += 37) {
+    {
+      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), long(len));
+    }
+    auto f = zuhost::FontFile::Open(tmp);
+    if (!f) continue;
+    Exercise(f->Layout(), f->NumGlyphs());
+    f->GlyphOf('a');
+    f->CharOf(1);
+    float l, t, r, b;
+    f->BoxEm(1, &l, &t, &r, &b);
+  }
+  std::remove(tmp.c_str());
 }
 
 TEST(CorruptTables, EmptyAndTinyTables) {

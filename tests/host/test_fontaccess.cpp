@@ -159,6 +159,9 @@ TEST_F(FontAccess, TranscodersThroughIconv) {
       {949, u"\uD55C", "\xC7\xD1"},
       {950, u"\u4E2D", "\xA4\xA4"},
       {10001, u"\u65E5", "\x93\xFA"},
+      {10002, u"\u4E2D", "\xA4\xA4"},
+      {10003, u"\uD55C", "\xC7\xD1"},
+      {10025, u"\u4E2D", "\xD6\xD0"},
   };
   for (const Case& c : cases) {
     ZuEncoding* page = access.ZuNewCodePageEncoding(c.page);
