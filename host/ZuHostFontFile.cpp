@@ -95,13 +95,19 @@ constexpr CodePageBit kCodePageBits[] = {
 struct ScriptBit {
   int bit;  // ulUnicodeRange bit
   ZuScriptCode script;
+  uint32_t first, last;  // the script's main block
 };
-// Scripts whose fonts usually name only themselves (besides Latin).
+// Scripts whose fonts usually carry only themselves besides basic Latin.
 constexpr ScriptBit kScriptBits[] = {
-    {11, 5},  {13, 4},  {15, 9},  {16, 13}, {17, 10}, {18, 11}, {19, 12}, {20, 14},
-    {21, 15}, {22, 16}, {23, 17}, {24, 21}, {25, 22}, {26, 23}, {10, 24}, {70, 26},
-    {71, 86}, {72, 87}, {73, 18}, {74, 19}, {75, 28}, {76, 89}, {80, 20}, {81, 27},
-    {83, 88},
+    {10, 24, 0x0530, 0x058F}, {11, 5, 0x0590, 0x05FF},  {13, 4, 0x0600, 0x06FF},
+    {71, 86, 0x0700, 0x074F}, {72, 87, 0x0780, 0x07BF}, {15, 9, 0x0900, 0x097F},
+    {16, 13, 0x0980, 0x09FF}, {17, 10, 0x0A00, 0x0A7F}, {18, 11, 0x0A80, 0x0AFF},
+    {19, 12, 0x0B00, 0x0B7F}, {20, 14, 0x0B80, 0x0BFF}, {21, 15, 0x0C00, 0x0C7F},
+    {22, 16, 0x0C80, 0x0CFF}, {23, 17, 0x0D00, 0x0D7F}, {73, 18, 0x0D80, 0x0DFF},
+    {24, 21, 0x0E00, 0x0E7F}, {25, 22, 0x0E80, 0x0EFF}, {70, 26, 0x0F00, 0x0FFF},
+    {74, 19, 0x1000, 0x109F}, {26, 23, 0x10A0, 0x10FF}, {75, 28, 0x1200, 0x137F},
+    {76, 89, 0x13A0, 0x13FF}, {80, 20, 0x1780, 0x17FF}, {81, 27, 0x1800, 0x18AF},
+    {83, 88, 0xA000, 0xA48F},
 };
 
 bool Bit(const uint32_t (&r)[4], int bit) { return r[bit / 32] >> (bit % 32) & 1; }
@@ -196,18 +202,29 @@ bool FontFile::Load() {
         if (pages[b.bit / 32] >> (b.bit % 32) & 1) fCodePages.push_back(b.codePage);
     const uint32_t ranges[4] = {uint32_t(os2->ulUnicodeRange1), uint32_t(os2->ulUnicodeRange2),
                                 uint32_t(os2->ulUnicodeRange3), uint32_t(os2->ulUnicodeRange4)};
-    // One complex script named alone decides; a font that names several
-    // (a pan-European font with a few Hebrew and Arabic letters) is read
-    // through its code pages.
-    int found = 0;
-    ZuScriptCode only = 0;
+    // Of the scripts the ranges name, the one the font maps most characters
+    // of decides, unless the font is a pan-European one (many Latin
+    // letters, a few letters of other scripts), which its code pages
+    // describe better.
+    BuildMaps();
+    auto mapped = [this](uint32_t first, uint32_t last) {
+      auto lo = std::lower_bound(fCmap.begin(), fCmap.end(), std::make_pair(first, int32_t(-1)));
+      auto hi = std::upper_bound(fCmap.begin(), fCmap.end(), std::make_pair(last, INT32_MAX));
+      return int(hi - lo);
+    };
+    int latin = mapped(0x00C0, 0x024F) + mapped(0x1E00, 0x1EFF);
+    int best = 0;
+    ZuScriptCode bestScript = 0;
     for (const ScriptBit& b : kScriptBits)
       if (Bit(ranges, b.bit)) {
-        ++found;
-        only = b.script;
+        int n = mapped(b.first, b.last);
+        if (n > best) {
+          best = n;
+          bestScript = b.script;
+        }
       }
-    if (found == 1) {
-      fScript = only;
+    if (best >= 16 && latin < 300) {
+      fScript = bestScript;
     } else {
       struct PageScript { int page; ZuScriptCode script; };
       static constexpr PageScript kPageScripts[] = {

@@ -260,3 +260,32 @@ TEST(HostContext, InstallsAsTheGlobalFontContext) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostFonts, WritingScriptFromTheRangesAndTheMappedCharacters) {
+  struct Case { const char* file; ZuScriptCode script; } cases[] = {
+      {"dejavu/DejaVuSans.ttf", 0},  // many scripts, pan-European: Roman
+      {"noto/NotoSans-Regular.ttf", 0},
+      {"noto/NotoNaskhArabic-Regular.ttf", 4},
+      {"noto/NotoSansHebrew-Regular.ttf", 5},
+      {"noto/NotoSansDevanagari-Regular.ttf", 9},
+      {"noto/NotoSansBengali-Regular.ttf", 13},  // also names Devanagari's range
+      {"noto/NotoSansTamil-Regular.ttf", 14},
+      {"noto/NotoSansThai-Regular.ttf", 21},
+      {"noto/NotoSansLao-Regular.ttf", 22},
+      {"noto/NotoSansGeorgian-Regular.ttf", 23},
+      {"noto/NotoSansSyriac-Regular.ttf", 86},
+      {"noto/NotoSansThaana-Regular.ttf", 87},
+  };
+  int checked = 0;
+  for (const Case& c : cases) {
+    auto f = zuhost::FontFile::Open(std::string("/usr/share/fonts/truetype/") + c.file);
+    if (!f) continue;
+    EXPECT_EQ(f->Script(), c.script) << c.file;
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "no DejaVu or Noto fonts installed";
+}
+
+}  // namespace
