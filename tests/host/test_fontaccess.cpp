@@ -1,6 +1,7 @@
 // The host's font access over real font files, through the interface the
 // library calls, including the library's default operations on top of it.
 #include <cstring>
+#include <thread>
 
 #include "HostTestUtil.h"
 #include "ZuHostFontAccess.h"
@@ -286,6 +287,95 @@ TEST(HostFonts, WritingScriptFromTheRangesAndTheMappedCharacters) {
     ++checked;
   }
   if (checked == 0) GTEST_SKIP() << "no DejaVu or Noto fonts installed";
+}
+
+}  // namespace
+
+namespace {
+
+// The library's Arabic probe: one call over eight glyphs with six features
+// on overlapping ranges (block version 2).
+TEST(HostFonts, ArabicProbeCall) {
+  zuhost::HostFontAccess access;
+  if (access.AddPath("/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf") != 1)
+    GTEST_SKIP() << "Noto Naskh Arabic is not installed";
+  ZuFamilyList* list = access.ZuNewFamilyList();
+  ZuFamily* family = access.ZuGetNthFamily(list, 0);
+  ZuFontDict* font = access.ZuGetNthFont(family, 0);
+  access.ZuDisposeFamily(family);
+  access.ZuDisposeFamilyList(list);
+  ASSERT_NE(font, nullptr);
+  const uint32_t text[8] = {0x0628, 0x0628, 0x0643, 0x0643, 0x0623, 0x0643, 0x0644, 0x0627};
+  ZuRealGlyphPoint glyphs[8];
+  for (int i = 0; i < 8; ++i) {
+    int one = 1;
+    int32_t g;
+    ASSERT_EQ(access.ZuUnicodeToGlyphs(font, &text[i], 1, access.ZuGetUnicodeEncoding(), 0, &g, &one), 0);
+    glyphs[i] = {g, 0, 0};
+  }
+  const int32_t before[2] = {glyphs[0].fGlyphID, glyphs[7].fGlyphID};
+  static const char kTags[] = "mediinitfinajaltrligstrr";
+  const int ranges[12] = {0, 3, 4, 6, 7, 7, 3, 4, 6, 7, 0, 0};
+  _t_ZuOTFeatureInfo info{};
+  info.fVersion = kZuOTFeatureInfoVersionArabicProbe;
+  info.fFlags = kZuOTSubstitute;
+  info.fTags = reinterpret_cast<const ZuOTTag*>(kTags);
+  info.fCount = 6;
+  info.fRanges = ranges;
+  info.fScriptTag = "arab";
+  info.fLanguageTag = "dflt";
+  ZuFontInstance* inst = access.ZuNewFontInstance(font, nullptr, 0, nullptr, 0);
+  int count = 8, capacity = 8;
+  int r = access.ZuApplyOTFeatures(inst, glyphs, &count, &capacity, &info, nullptr);
+  ASSERT_TRUE(r == 0 || r == 6) << r;
+  if (r == 0) {
+    // The medial forms replaced the first beh; lam alef may have become one
+    // glyph through rlig.
+    EXPECT_NE(glyphs[0].fGlyphID, before[0]);
+    EXPECT_LE(count, 8);
+  } else {
+    EXPECT_GT(count, 8);
+    EXPECT_EQ(glyphs[0].fGlyphID, before[0]);
+    EXPECT_EQ(glyphs[7].fGlyphID, before[1]);
+  }
+  access.ZuDisposeFontInstance(inst);
+}
+
+// One font shaped from several threads at once gives every thread the same
+// answer.
+TEST(HostFonts, ConcurrentLayoutCalls) {
+  auto font = zuhost::FontFile::Open(kDejaVu);
+  if (!font) GTEST_SKIP() << "DejaVu Sans is not installed";
+  auto shape = [&](std::vector<int32_t>* out) {
+    const char* text = "office affluent AVATAR Type fjord";
+    std::vector<ZuRealGlyphPoint> g(64);
+    int n = 0;
+    for (const char* p = text; *p; ++p) g[size_t(n++)] = {font->GlyphOf(uint8_t(*p)), 0, 0};
+    ZuOTTag tags[2] = {ZuMakeOTTag("liga"), ZuMakeOTTag("kern")};
+    _t_ZuOTFeatureInfo info{};
+    info.fVersion = 3;
+    info.fFlags = kZuOTSubstitute;
+    info.fTags = tags;
+    info.fCount = 1;
+    info.fScriptTag = "latn";
+    info.fLanguageTag = "dflt";
+    int cap = 64;
+    font->Layout().Apply(g.data(), &n, &cap, &info, nullptr);
+    info.fFlags = kZuOTPosition;
+    info.fTags = tags + 1;
+    float start[2] = {0, 0};
+    font->Layout().Apply(g.data(), &n, &cap, &info, start);
+    for (int i = 0; i < n; ++i) {
+      out->push_back(g[size_t(i)].fGlyphID);
+      out->push_back(int32_t(g[size_t(i)].fX * 2048.0f));
+    }
+  };
+  std::vector<std::vector<int32_t>> results(4);
+  std::vector<std::thread> threads;
+  for (auto& r : results) threads.emplace_back([&shape, &r] { for (int k = 0; k < 20; ++k) { r.clear(); shape(&r); } });
+  for (auto& t : threads) t.join();
+  for (auto& r : results) EXPECT_EQ(r, results[0]);
+  EXPECT_FALSE(results[0].empty());
 }
 
 }  // namespace
