@@ -2,7 +2,8 @@
 # Zuvari build driver.
 #   ./build.sh          install what is missing, build, run the main job
 #   ./build.sh test     install what is missing, build and run every test
-#                       (a Release build, then an ASan+UBSan build)
+#                       (a Release build, the concurrent tests under TSan,
+#                       then an ASan+UBSan build)
 #   ./build.sh bench    build the benchmarks and run them
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -44,6 +45,24 @@ run_tests() {  # dir
   ctest --test-dir "$1" -j "$JOBS" --output-on-failure --timeout 900
 }
 
+# Test programs with concurrent tests, and the filter that selects those.
+TSAN_TESTS=(
+  "test_frame:Guards.*:AllocPool.*"
+  "test_fonts:OKAFetch.*"
+)
+
+configure_tsan() {
+  cmake -S "$ROOT" -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZU_TSAN=ON -DZU_BUILD_BENCH=OFF >/dev/null
+  local entry target filter
+  for entry in "${TSAN_TESTS[@]}"; do
+    target=${entry%%:*}
+    filter=${entry#*:}
+    cmake --build build/tsan -j "$JOBS" --target "$target"
+    TSAN_OPTIONS=halt_on_error=1 "./build/tsan/tests/$target" --gtest_filter="$filter"
+  done
+}
+
 mode=${1:-run}
 install_missing
 case "$mode" in
@@ -54,6 +73,8 @@ case "$mode" in
   test)
     configure_build build/release -DCMAKE_BUILD_TYPE=Release
     run_tests build/release
+    # The concurrent tests once more under ThreadSanitizer.
+    configure_tsan
     configure_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZU_SANITIZE=ON \
       -DZU_BUILD_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \

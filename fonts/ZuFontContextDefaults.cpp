@@ -1,16 +1,16 @@
 #include "fonts/ZuFontContextDefaults.h"
 
-// The default font information, font cache and composer pool are not part
-// of the library yet: a context leaves those slots to the host.
+#include "fonts/ZuDefaultFontInfoImpl.h"
 
-IZuFontInfo* ZuMakeDefaultFontInfo(ZuReadWriteLock*) { return nullptr; }
-
-int ZuCodeInfoNodeSize() { return 0; }
-int ZuGlyphInfoNodeSize() { return 0; }
-
-IZuFontCache* ZuMakeDefaultFontCache(ZuReadWriteLock*, ZuReadWriteLock*,
-                                     ZuAllocPool*, ZuAllocPool*) {
-  return nullptr;
-}
-
-IZuCalyraPool* ZuMakeDefaultCalyraPool(ZuMutex*) { return nullptr; }
+// The default font cache and composer pool are not part of the library yet:
+// a context leaves those slots to the host.
+ZuDefaultComponentMakers gZuDefaultMakers = {
+    [](ZuReadWriteLock* lock) -> IZuFontInfo* {
+      return ZuDefaultFontInfoImpl::Create(lock);
+    },
+    [](ZuReadWriteLock*, ZuReadWriteLock*, ZuAllocPool*,
+       ZuAllocPool*) -> IZuFontCache* { return nullptr; },
+    [](ZuMutex*) -> IZuCalyraPool* { return nullptr; },
+    0,
+    0,
+};

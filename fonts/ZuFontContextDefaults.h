@@ -11,12 +11,17 @@ class IZuFontCache;
 class IZuCalyraPool;
 class ZuAllocPool;
 
-IZuFontInfo* ZuMakeDefaultFontInfo(ZuReadWriteLock* lock);
-// Element sizes of the font cache's two node pools.
-int ZuCodeInfoNodeSize();
-int ZuGlyphInfoNodeSize();
-IZuFontCache* ZuMakeDefaultFontCache(ZuReadWriteLock* listLock,
-                                     ZuReadWriteLock* invalidationLock,
-                                     ZuAllocPool* codeInfoNodes,
-                                     ZuAllocPool* glyphInfoNodes);
-IZuCalyraPool* ZuMakeDefaultCalyraPool(ZuMutex* mutex);
+struct ZuDefaultComponentMakers {
+  IZuFontInfo* (*fFontInfo)(ZuReadWriteLock* lock);
+  IZuFontCache* (*fFontCache)(ZuReadWriteLock* listLock,
+                              ZuReadWriteLock* invalidationLock,
+                              ZuAllocPool* codeInfoNodes,
+                              ZuAllocPool* glyphInfoNodes);
+  IZuCalyraPool* (*fCalyraPool)(ZuMutex* mutex);
+  // Element sizes of the font cache's two node pools.
+  int fCodeInfoNodeSize;
+  int fGlyphInfoNodeSize;
+};
+
+// The makers every context uses; tests may put others in for a while.
+extern ZuDefaultComponentMakers gZuDefaultMakers;

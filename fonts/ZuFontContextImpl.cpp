@@ -45,7 +45,7 @@ void ZuFontContextImpl::Init(IZuFontAccess* access, IZuFontInfo* info,
 // locks made for it, so that nothing is held for a missing component.
 void ZuFontContextImpl::MakeDefaultInfo() {
   if (fMP) fInfoLock = fMP->NewReadWriteLock();
-  fInfo = ZuMakeDefaultFontInfo(fInfoLock);
+  fInfo = gZuDefaultMakers.fFontInfo(fInfoLock);
   if (fInfo) {
     fOwnsInfo = true;
   } else {
@@ -58,11 +58,13 @@ void ZuFontContextImpl::MakeDefaultCache() {
     fCacheLock1 = fMP->NewReadWriteLock();
     fCacheLock2 = fMP->NewReadWriteLock();
   }
-  fCodeInfoNodes = new ZuAllocPool(ZuCodeInfoNodeSize(), 1024, fMP);
-  fGlyphInfoNodes = new ZuAllocPool(ZuGlyphInfoNodeSize(), 1024, fMP);
+  fCodeInfoNodes =
+      new ZuAllocPool(gZuDefaultMakers.fCodeInfoNodeSize, 1024, fMP);
+  fGlyphInfoNodes =
+      new ZuAllocPool(gZuDefaultMakers.fGlyphInfoNodeSize, 1024, fMP);
   if (fCodeInfoNodes && fGlyphInfoNodes)
-    fCache = ZuMakeDefaultFontCache(fCacheLock1, fCacheLock2, fCodeInfoNodes,
-                                    fGlyphInfoNodes);
+    fCache = gZuDefaultMakers.fFontCache(fCacheLock1, fCacheLock2,
+                                         fCodeInfoNodes, fGlyphInfoNodes);
   if (fCache) {
     fOwnsCache = true;
     return;
@@ -76,7 +78,7 @@ void ZuFontContextImpl::MakeDefaultCache() {
 
 void ZuFontContextImpl::MakeDefaultPool() {
   if (fMP) fPoolMutex = fMP->NewMutex();
-  fPool = ZuMakeDefaultCalyraPool(fPoolMutex);
+  fPool = gZuDefaultMakers.fCalyraPool(fPoolMutex);
   if (fPool) {
     fOwnsPool = true;
   } else if (fPoolMutex) {

@@ -3,23 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "zuvari/ZuString.h"
+
 namespace {
-// ASCII-only case folding, so that names compare alike in every locale.
-int CaseCompare(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    int ca = (*a >= 'A' && *a <= 'Z') ? *a - 'A' + 'a' : *a;
-    int cb = (*b >= 'A' && *b <= 'Z') ? *b - 'A' + 'a' : *b;
-    if (ca != cb) return ca - cb;
-    if (!ca) return 0;
-  }
-}
 
 bool SameText(const char* a, const char* b) {
   return a && b && std::strcmp(a, b) == 0;
 }
 
 bool SameTextIgnoringCase(const char* a, const char* b) {
-  return a && b && CaseCompare(a, b) == 0;
+  return a && b && Zu_stricmp(a, b) == 0;
 }
 
 uintptr_t HandleValue(const ZuRuntimeFontRec* r) {
@@ -225,7 +218,7 @@ const int gStyleSuffixCount = int(sizeof gStyleSuffixes / sizeof *gStyleSuffixes
 bool isplain(const char* style) {
   if (!style || !*style) return true;
   for (const char* plain : {"Regular", "Plain", "Roman"})
-    if (CaseCompare(style, plain) == 0) return true;
+    if (Zu_stricmp(style, plain) == 0) return true;
   return false;
 }
 

@@ -1,6 +1,10 @@
 #include <cstring>
 
+#include "zuvari/ZuPlatformUtils.h"
+#include "zuvari/ZuUnicodeData.h"
 #include "zuvari/Zuvari.h"
+#include "zuvari/ZuTranslator.h"
+#include "zuvari/ZuFontDatabase.h"
 
 // Later services hook their start-up and shut-down in here as they land.
 
@@ -27,14 +31,23 @@ ZuFromUnicodeTranslator* ZuvariPreInitialize(_t_ZuMemObj* hooks) {
   // The external engine's table is fetched afresh on its first use.
   g_OKAFuncPtrs.OKAPresent = 0;
   g_OKAFuncPtrs.OKATried = 0;
+  ZuUDInitialize();
+  ZuToUnicodeTranslatorInitialize();
+  return ZuFromUnicodeTranslatorInitialize();
+}
+
+ZuKeyboardMgr* ZuvariInitialize(ZuPath* dbPath, ZuPath* userDbPath,
+                                 short clientArea, short clientType) {
+  ZuPlatformUtils::SetClientArea(clientArea);
+  // The default font information reads the client type when it picks
+  // default fonts.
+  ZuPlatformUtils::SetClientType(clientType);
+  if (IZuFontDatabase* fontDB = IZuFontDatabase::GetZuFontDatabase())
+    fontDB->SetDBPaths(dbPath, userDbPath);
   return nullptr;
 }
 
-ZuKeyboardMgr* ZuvariInitialize(ZuPath*, ZuPath*, short, short) {
-  return nullptr;
-}
-
-void ZuvariTerminate() {}
+void ZuvariTerminate() { IZuFontDatabase::ReleaseZuFontDatabase(); }
 
 IZuFontContext* ZuvariFontContext() { return gGlobalFontContext; }
 

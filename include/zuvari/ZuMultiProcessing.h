@@ -22,59 +22,30 @@ class ZU_EXPORT IZuMultiProcessing : public ZuFontContextComponent {
 
 // Scoped holds. Each takes its hold in the constructor and gives it back in
 // the destructor; with a null handle nothing is called, not even through the
-// interface pointer.
-class ZuAutoMutex {
+// interface pointer. The label is kept for debugging and not otherwise used.
+template <class Lock, void (IZuMultiProcessing::*Acquire)(Lock*),
+          void (IZuMultiProcessing::*Release)(Lock*)>
+class ZuAutoHold {
  public:
-  ZuAutoMutex(IZuMultiProcessing* mp, ZuMutex* mutex, const char* label = nullptr)
-      : fMP(mp), fMutex(mutex), fLabel(label) {
-    if (fMutex) fMP->LockMutex(fMutex);
-  }
-  ~ZuAutoMutex() {
-    if (fMutex) fMP->UnlockMutex(fMutex);
-  }
-  ZuAutoMutex(const ZuAutoMutex&) = delete;
-  ZuAutoMutex& operator=(const ZuAutoMutex&) = delete;
-
- private:
-  IZuMultiProcessing* fMP;
-  ZuMutex* fMutex;
-  [[maybe_unused]] const char* fLabel;
-};
-
-class ZuAutoReader {
- public:
-  ZuAutoReader(IZuMultiProcessing* mp, ZuReadWriteLock* lock,
-               const char* label = nullptr)
+  ZuAutoHold(IZuMultiProcessing* mp, Lock* lock, const char* label = nullptr)
       : fMP(mp), fLock(lock), fLabel(label) {
-    if (fLock) fMP->LockRead(fLock);
+    if (fLock) (fMP->*Acquire)(fLock);
   }
-  ~ZuAutoReader() {
-    if (fLock) fMP->UnlockRead(fLock);
+  ~ZuAutoHold() {
+    if (fLock) (fMP->*Release)(fLock);
   }
-  ZuAutoReader(const ZuAutoReader&) = delete;
-  ZuAutoReader& operator=(const ZuAutoReader&) = delete;
+  ZuAutoHold(const ZuAutoHold&) = delete;
+  ZuAutoHold& operator=(const ZuAutoHold&) = delete;
 
  private:
   IZuMultiProcessing* fMP;
-  ZuReadWriteLock* fLock;
+  Lock* fLock;
   [[maybe_unused]] const char* fLabel;
 };
 
-class ZuAutoWriter {
- public:
-  ZuAutoWriter(IZuMultiProcessing* mp, ZuReadWriteLock* lock,
-               const char* label = nullptr)
-      : fMP(mp), fLock(lock), fLabel(label) {
-    if (fLock) fMP->LockWrite(fLock);
-  }
-  ~ZuAutoWriter() {
-    if (fLock) fMP->UnlockWrite(fLock);
-  }
-  ZuAutoWriter(const ZuAutoWriter&) = delete;
-  ZuAutoWriter& operator=(const ZuAutoWriter&) = delete;
-
- private:
-  IZuMultiProcessing* fMP;
-  ZuReadWriteLock* fLock;
-  [[maybe_unused]] const char* fLabel;
-};
+using ZuAutoMutex = ZuAutoHold<ZuMutex, &IZuMultiProcessing::LockMutex,
+                               &IZuMultiProcessing::UnlockMutex>;
+using ZuAutoReader = ZuAutoHold<ZuReadWriteLock, &IZuMultiProcessing::LockRead,
+                                &IZuMultiProcessing::UnlockRead>;
+using ZuAutoWriter = ZuAutoHold<ZuReadWriteLock, &IZuMultiProcessing::LockWrite,
+                                &IZuMultiProcessing::UnlockWrite>;

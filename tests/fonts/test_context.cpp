@@ -10,6 +10,7 @@
 #include "ZuFakeHost.h"
 #include "ZuFakeMultiProcessing.h"
 #include "ZuTestHooks.h"
+#include "fonts/ZuFontContextDefaults.h"
 #include "fonts/ZuFontContextImpl.h"
 #include "zuvari/Zuvari.h"
 
@@ -40,6 +41,10 @@ TEST(FontContext, CreateAnswersNullWithoutMemory) {
 // Without a host component and without a default of the library, the slot
 // stays empty and every lock made for it is given back at once.
 TEST(FontContext, MissingDefaultsAreLeftUnmade) {
+  ZuDefaultComponentMakers saved = gZuDefaultMakers;
+  gZuDefaultMakers.fFontInfo = [](ZuReadWriteLock*) -> IZuFontInfo* {
+    return nullptr;
+  };
   for (bool withLocks : {false, true}) {
     SCOPED_TRACE(withLocks ? "with multiprocessing" : "without");
     long live = zutest::LiveBlocks();
@@ -64,6 +69,124 @@ TEST(FontContext, MissingDefaultsAreLeftUnmade) {
     }
     EXPECT_EQ(zutest::LiveBlocks(), live);
   }
+  gZuDefaultMakers = saved;
+}
+
+// Stand-ins for the library's default components, to show what the context
+// does with components it owns.
+namespace {
+struct OwnedMakers {
+  static inline int sDestroyed = 0;
+  static inline std::vector<const void*> sLocks;  // as handed to the makers
+  static inline std::vector<FakeFontCache*> sCaches;
+  static inline std::vector<FakeCalyraPool*> sPools;
+  static inline std::vector<ZuAllocPool*> sNodePools;
+  ZuDefaultComponentMakers fSaved = gZuDefaultMakers;
+
+  OwnedMakers() {
+    sDestroyed = 0;
+    sLocks.clear();
+    sCaches.clear();
+    sPools.clear();
+    sNodePools.clear();
+    gZuDefaultMakers.fFontInfo = [](ZuReadWriteLock* lock) -> IZuFontInfo* {
+      sLocks.push_back(lock);
+      auto* info = new FakeFontInfo;
+      if (info) info->fDestroyed = &sDestroyed;
+      return info;
+    };
+    gZuDefaultMakers.fFontCache = [](ZuReadWriteLock* a, ZuReadWriteLock* b,
+                                     ZuAllocPool* code,
+                                     ZuAllocPool* glyph) -> IZuFontCache* {
+      sLocks.push_back(a);
+      sLocks.push_back(b);
+      sNodePools = {code, glyph};
+      auto* cache = new FakeFontCache;
+      if (cache) {
+        cache->fDestroyed = &sDestroyed;
+        sCaches.push_back(cache);
+      }
+      return cache;
+    };
+    gZuDefaultMakers.fCalyraPool = [](ZuMutex* mutex) -> IZuCalyraPool* {
+      sLocks.push_back(mutex);
+      auto* pool = new FakeCalyraPool;
+      if (pool) {
+        pool->fDestroyed = &sDestroyed;
+        sPools.push_back(pool);
+      }
+      return pool;
+    };
+    gZuDefaultMakers.fCodeInfoNodeSize = 24;
+    gZuDefaultMakers.fGlyphInfoNodeSize = 40;
+  }
+  ~OwnedMakers() { gZuDefaultMakers = fSaved; }
+};
+}  // namespace
+
+TEST(FontContext, OwnedComponentsAndTheirLocksAreReleasedOnce) {
+  for (bool withLocks : {false, true}) {
+    SCOPED_TRACE(withLocks ? "with multiprocessing" : "without");
+    OwnedMakers makers;
+    long live = zutest::LiveBlocks();
+    FakeFontAccess access;
+    FakeMultiProcessing mp;
+    auto* context = static_cast<ZuFontContextImpl*>(IZuFontContext::Create());
+    ASSERT_NE(context, nullptr);
+    context->Init(&access, nullptr, nullptr, nullptr, withLocks ? &mp : nullptr);
+    EXPECT_TRUE(context->OwnsInfo() && context->OwnsCache() &&
+                context->OwnsPool());
+    ASSERT_NE(context->Info(), nullptr);
+    ASSERT_NE(context->Cache(), nullptr);
+    ASSERT_NE(context->CalyraPool(), nullptr);
+    EXPECT_EQ(context->Info()->GetFontContext(), context);
+    EXPECT_EQ(context->Cache()->GetFontContext(), context);
+    ASSERT_EQ(makers.sNodePools.size(), 2u);
+    EXPECT_EQ(makers.sNodePools[0]->ElementsPerBlock(), 1024);
+    EXPECT_GE(makers.sNodePools[0]->ElementSize(), 24);
+    EXPECT_GE(makers.sNodePools[1]->ElementSize(), 40);
+    // Three reader/writer locks and the pool mutex, plus the node pools'
+    // own mutexes; none without multiprocessing.
+    EXPECT_EQ(mp.Count("NewReadWriteLock"), withLocks ? 3 : 0);
+    EXPECT_EQ(mp.Count("NewMutex"), withLocks ? 3 : 0);
+    for (const void* lock : makers.sLocks)
+      EXPECT_EQ(lock != nullptr, withLocks);
+
+    context->Terminate();
+    EXPECT_EQ(makers.sDestroyed, 3);
+    EXPECT_EQ(mp.Count("DisposeReadWriteLock"), withLocks ? 3 : 0);
+    EXPECT_EQ(mp.Count("DisposeMutex"), withLocks ? 3 : 0);
+    EXPECT_EQ(mp.LiveHandles(), 0);
+    context->Terminate();
+    IZuFontContext::Dispose(context);
+    EXPECT_EQ(makers.sDestroyed, 3);
+    EXPECT_EQ(mp.Misuses(), 0);
+    EXPECT_EQ(zutest::LiveBlocks(), live);
+  }
+}
+
+// A default that cannot be made, for want of memory anywhere on its way,
+// leaves its slot empty and nothing behind.
+TEST(FontContext, InitWithoutMemory) {
+  OwnedMakers makers;
+  FakeFontAccess access;
+  FakeMultiProcessing mp;
+  long live = zutest::LiveBlocks();
+  zutest::ForEachFailingMalloc(
+      [&] {
+        IZuFontContext* context = IZuFontContext::Create();
+        if (!context) return false;
+        context->Init(&access, nullptr, nullptr, nullptr, &mp);
+        bool complete = context->Info() && context->Cache() &&
+                        context->CalyraPool();
+        IZuFontContext::Dispose(context);
+        return complete;
+      },
+      [&](long k, bool) {
+        EXPECT_EQ(zutest::LiveBlocks(), live) << k;
+        EXPECT_EQ(mp.LiveHandles(), 0) << k;
+      });
+  EXPECT_EQ(mp.Misuses(), 0);
 }
 
 TEST(FontContext, HostComponentsAreUsedAndLeftAlone) {

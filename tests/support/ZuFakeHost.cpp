@@ -16,6 +16,30 @@ int IndexOfHandle(ZuFontDict* font) {
   if (value == 0 || value % kFontHandleStep != 0) return -1;
   return int(value / kFontHandleStep) - 1;
 }
+// Marks a handle given back; false (and one misuse more) for a handle never
+// handed out or given back before.
+template <class H>
+bool GiveBack(std::vector<H*>& handles, H* h, int& back, int& misuses) {
+  if (std::find(handles.begin(), handles.end(), h) == handles.end() ||
+      h->fDisposed) {
+    ++misuses;
+    return false;
+  }
+  h->fDisposed = true;
+  ++back;
+  return true;
+}
+
+// Whether a handle was handed out and is still held.
+template <class H>
+bool Held(const std::vector<H*>& handles, H* h, int& misuses) {
+  if (std::find(handles.begin(), handles.end(), h) == handles.end() ||
+      h->fDisposed) {
+    ++misuses;
+    return false;
+  }
+  return true;
+}
 }  // namespace
 
 struct FakeFontAccess::Instance {
@@ -96,11 +120,7 @@ ZuEncoding* FakeFontAccess::EncodingOfKind(int kind) {
 FakeFont* FakeFontAccess::InstanceFont(ZuFontInstance* instance) {
   std::lock_guard<std::mutex> hold(fLock);
   auto* i = reinterpret_cast<Instance*>(instance);
-  if (std::find(fInstances.begin(), fInstances.end(), i) == fInstances.end() ||
-      i->fDisposed) {
-    ++fMisuses;
-    return nullptr;
-  }
+  if (!Held(fInstances, i, fMisuses)) return nullptr;
   return i->fFont < int(fFonts.size()) ? &fFonts[i->fFont] : nullptr;
 }
 
@@ -119,10 +139,9 @@ ZuFontInstance* FakeFontAccess::ZuNewFontInstance(ZuFontDict* font,
 
 void FakeFontAccess::ZuDisposeFontInstance(ZuFontInstance* instance) {
   Record("ZuDisposeFontInstance");
-  if (!InstanceFont(instance)) return;
   std::lock_guard<std::mutex> hold(fLock);
-  reinterpret_cast<Instance*>(instance)->fDisposed = true;
-  ++fInstancesBack;
+  GiveBack(fInstances, reinterpret_cast<Instance*>(instance), fInstancesBack,
+           fMisuses);
 }
 
 ZuEncoding* FakeFontAccess::ZuGetEncoding(int kind) {
@@ -310,12 +329,7 @@ int FakeFontAccess::ZuGlyphToChars(ZuTranscoder* transcoder, int32_t glyph,
   auto* t = reinterpret_cast<Transcoder*>(transcoder);
   {
     std::lock_guard<std::mutex> hold(fLock);
-    if (std::find(fTranscoders.begin(), fTranscoders.end(), t) ==
-            fTranscoders.end() ||
-        t->fDisposed) {
-      ++fMisuses;
-      return 1;
-    }
+    if (!Held(fTranscoders, t, fMisuses)) return 1;
   }
   if (!bytes || !length || *length < 1) return 1;
   FakeFont* f = t->fFont < int(fFonts.size()) ? &fFonts[t->fFont] : nullptr;
@@ -376,16 +390,9 @@ ZuFamily* FakeFontAccess::ZuGetNthFamily(ZuFamilyList* list, int index) {
 
 void FakeFontAccess::ZuDisposeFamily(ZuFamily* family) {
   Record("ZuDisposeFamily");
-  auto* h = reinterpret_cast<FamilyHandle*>(family);
   std::lock_guard<std::mutex> hold(fLock);
-  if (std::find(fFamilyHandles.begin(), fFamilyHandles.end(), h) ==
-          fFamilyHandles.end() ||
-      h->fDisposed) {
-    ++fMisuses;
-    return;
-  }
-  h->fDisposed = true;
-  ++fFamiliesBack;
+  GiveBack(fFamilyHandles, reinterpret_cast<FamilyHandle*>(family),
+           fFamiliesBack, fMisuses);
 }
 
 int FakeFontAccess::ZuGetNumFonts(ZuFamily* family) {
@@ -530,16 +537,9 @@ ZuTranscoder* FakeFontAccess::ZuNewTranscoder(ZuFontDict* font,
 
 void FakeFontAccess::ZuDisposeTranscoder(ZuTranscoder* transcoder) {
   Record("ZuDisposeTranscoder");
-  auto* t = reinterpret_cast<Transcoder*>(transcoder);
   std::lock_guard<std::mutex> hold(fLock);
-  if (std::find(fTranscoders.begin(), fTranscoders.end(), t) ==
-          fTranscoders.end() ||
-      t->fDisposed) {
-    ++fMisuses;
-    return;
-  }
-  t->fDisposed = true;
-  ++fTranscodersBack;
+  GiveBack(fTranscoders, reinterpret_cast<Transcoder*>(transcoder),
+           fTranscodersBack, fMisuses);
 }
 
 // Code units below 256 stand for themselves; others become '?'.
@@ -578,15 +578,9 @@ ZuEncoding* FakeFontAccess::ZuNewCodePageEncoding(ZuCodePage codePage) {
 
 void FakeFontAccess::ZuDisposeEncoding(ZuEncoding* encoding) {
   Record("ZuDisposeEncoding");
-  auto* e = reinterpret_cast<CodePageEncoding*>(encoding);
   std::lock_guard<std::mutex> hold(fLock);
-  if (std::find(fEncodings.begin(), fEncodings.end(), e) == fEncodings.end() ||
-      e->fDisposed) {
-    ++fMisuses;
-    return;
-  }
-  e->fDisposed = true;
-  ++fEncodingsBack;
+  GiveBack(fEncodings, reinterpret_cast<CodePageEncoding*>(encoding),
+           fEncodingsBack, fMisuses);
 }
 
 int FakeFontAccess::ZuGetNumGlyphs(ZuFontDict* font) {

@@ -1,0 +1,243 @@
+// Resolving the levels of paragraphs of mixed Latin, Arabic and Hebrew
+// text, beside ICU (ubidi_setPara + ubidi_getLevels) and GNU FriBidi
+// (fribidi_get_par_embedding_levels_ex) on the same text. Zuvari and
+// FriBidi resolve classes looked up beforehand; ICU looks them up itself.
+// After the runs, the ratio of each program's time to Zuvari's reference
+// resolver is printed per paragraph length.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "zuvari/ZuBidi.h"
+
+#if defined(ZU_HAVE_ICU)
+#include <unicode/ubidi.h>
+#endif
+#if defined(ZU_HAVE_FRIBIDI)
+#include <fribidi.h>
+#endif
+
+namespace {
+
+struct Paragraph {
+  std::vector<char16_t> text;
+  std::vector<short> classes;
+  int level;  // paragraph level from the first strong character
+};
+
+// A deterministic paragraph of words in the three scripts, with European
+// and Arabic-Indic numbers and punctuation between them. Every character
+// comes from a small set whose bidi class is known here.
+Paragraph MakeParagraph(int length) {
+  Paragraph p;
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t m) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % m;
+  };
+  auto put = [&p](char16_t c, short cls) {
+    p.text.push_back(c);
+    p.classes.push_back(cls);
+  };
+  while (int(p.text.size()) < length) {
+    const uint32_t kind = next(10);
+    const int len = 2 + int(next(7));
+    for (int i = 0; i < len; ++i) {
+      if (kind < 4)
+        put(char16_t(u'a' + next(26)), kZuDSL);
+      else if (kind < 6)
+        put(char16_t(0x05D0 + next(27)), kZuDSR);  // Hebrew letters
+      else if (kind < 8)
+        put(char16_t(0x0627 + next(20)), kZuDSAL);  // Arabic letters
+      else if (kind < 9)
+        put(char16_t(u'0' + next(10)), kZuDSEN);
+      else
+        put(char16_t(0x0660 + next(10)), kZuDSAN);  // Arabic-Indic digits
+    }
+    switch (next(8)) {
+      case 0: put(u',', kZuDSCS); break;
+      case 1: put(u'.', kZuDSCS); break;
+      case 2: put(u'%', kZuDSET); break;
+      case 3: put(u'-', kZuDSES); break;
+      case 4: put(u'!', kZuDSON); break;
+      default: break;
+    }
+    put(u' ', kZuDSWS);
+  }
+  p.text.resize(length);
+  p.classes.resize(length);
+  p.level = 0;
+  for (short c : p.classes) {
+    if (c == kZuDSL) break;
+    if (c == kZuDSR || c == kZuDSAL) {
+      p.level = 1;
+      break;
+    }
+  }
+  return p;
+}
+
+const Paragraph& ParagraphOf(int length) {
+  static std::map<int, Paragraph> cache;
+  auto it = cache.find(length);
+  if (it == cache.end()) it = cache.emplace(length, MakeParagraph(length)).first;
+  return it->second;
+}
+
+void SetCounters(benchmark::State& state, int n) {
+  state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
+// The composer's default: the current reference resolver, level from the
+// text, automatic digits, then the trailing-whitespace rule.
+void BM_Zuvari_UC24(benchmark::State& state) {
+  const Paragraph& p = ParagraphOf(int(state.range(0)));
+  const int n = int(p.classes.size());
+  std::vector<unsigned char> levels(n);
+  std::vector<short> resolved(n);
+  for (auto _ : state) {
+    ZuDSResolveDirections(kZuDSLevelFromText | kZuDSAutoDigits, p.classes.data(),
+                          levels.data(), resolved.data(), n, nullptr,
+                          ZuDSUC24Current);
+    ZuDSResolveDirections(kZuDSWhitespaceOnly | unsigned(p.level), p.classes.data(),
+                          levels.data(), resolved.data(), n, nullptr,
+                          ZuDSUC24Current);
+    benchmark::DoNotOptimize(levels.data());
+  }
+  SetCounters(state, n);
+}
+
+void ResolveHandWritten(benchmark::State& state, ZuDSAlgorithm algorithm) {
+  const Paragraph& p = ParagraphOf(int(state.range(0)));
+  const int n = int(p.classes.size());
+  std::vector<unsigned char> levels(n);
+  std::vector<short> resolved(n);
+  for (auto _ : state) {
+    ZuDSResolveDirections(unsigned(p.level), p.classes.data(), levels.data(),
+                          resolved.data(), n, nullptr, algorithm);
+    ZuDSResolveDirections(kZuDSWhitespaceOnly | unsigned(p.level), p.classes.data(),
+                          levels.data(), resolved.data(), n, nullptr, ZuDSUC24);
+    benchmark::DoNotOptimize(levels.data());
+  }
+  SetCounters(state, n);
+}
+void BM_Zuvari_Lv2(benchmark::State& state) { ResolveHandWritten(state, ZuDSLv2); }
+void BM_Zuvari_Pk2(benchmark::State& state) { ResolveHandWritten(state, ZuDSPk2); }
+
+void BM_Zuvari_Reorder(benchmark::State& state) {
+  const Paragraph& p = ParagraphOf(int(state.range(0)));
+  const int n = int(p.classes.size());
+  std::vector<unsigned char> levels(n);
+  std::vector<short> resolved(n);
+  std::vector<int> map(n);
+  ZuDSResolveDirections(kZuDSLevelFromText | kZuDSAutoDigits, p.classes.data(),
+                        levels.data(), resolved.data(), n, nullptr, ZuDSUC24);
+  for (auto _ : state) {
+    ZuDSReorder(levels.data(), map.data(), n);
+    benchmark::DoNotOptimize(map.data());
+  }
+  SetCounters(state, n);
+}
+
+#if defined(ZU_HAVE_ICU)
+void BM_ICU_ubidi(benchmark::State& state) {
+  const Paragraph& p = ParagraphOf(int(state.range(0)));
+  const int n = int(p.text.size());
+  UErrorCode err = U_ZERO_ERROR;
+  UBiDi* bidi = ubidi_openSized(n, 0, &err);
+  const UChar* text = reinterpret_cast<const UChar*>(p.text.data());
+  for (auto _ : state) {
+    err = U_ZERO_ERROR;
+    ubidi_setPara(bidi, text, n, UBIDI_DEFAULT_LTR, nullptr, &err);
+    const UBiDiLevel* levels = ubidi_getLevels(bidi, &err);
+    benchmark::DoNotOptimize(levels);
+  }
+  if (U_FAILURE(err)) state.SkipWithError(u_errorName(err));
+  ubidi_close(bidi);
+  SetCounters(state, n);
+}
+#endif
+
+#if defined(ZU_HAVE_FRIBIDI)
+void BM_FriBidi(benchmark::State& state) {
+  const Paragraph& p = ParagraphOf(int(state.range(0)));
+  const int n = int(p.text.size());
+  std::vector<FriBidiChar> text(p.text.begin(), p.text.end());
+  std::vector<FriBidiCharType> types(n);
+  fribidi_get_bidi_types(text.data(), n, types.data());
+  std::vector<FriBidiLevel> levels(n);
+  for (auto _ : state) {
+    FriBidiParType dir = FRIBIDI_PAR_ON;
+    FriBidiLevel max = fribidi_get_par_embedding_levels_ex(
+        types.data(), nullptr, n, &dir, levels.data());
+    benchmark::DoNotOptimize(max);
+    benchmark::DoNotOptimize(levels.data());
+  }
+  SetCounters(state, n);
+}
+#endif
+
+void Lengths(benchmark::internal::Benchmark* b) {
+  for (int n : {64, 1024, 16384}) b->Arg(n);
+}
+
+BENCHMARK(BM_Zuvari_UC24)->Apply(Lengths);
+BENCHMARK(BM_Zuvari_Lv2)->Apply(Lengths);
+BENCHMARK(BM_Zuvari_Pk2)->Apply(Lengths);
+BENCHMARK(BM_Zuvari_Reorder)->Apply(Lengths);
+#if defined(ZU_HAVE_ICU)
+BENCHMARK(BM_ICU_ubidi)->Apply(Lengths);
+#endif
+#if defined(ZU_HAVE_FRIBIDI)
+BENCHMARK(BM_FriBidi)->Apply(Lengths);
+#endif
+
+// Keeps the time per iteration of every run to print the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+        fTimes[r.benchmark_name()] = r.GetAdjustedRealTime();
+  }
+  void PrintRatios() const {
+    std::printf("\nTime relative to BM_Zuvari_UC24 (higher = slower than Zuvari):\n");
+    for (int n : {64, 1024, 16384}) {
+      std::string suffix(1, '/');
+      suffix.append(std::to_string(n));
+      auto base = fTimes.find(Key("BM_Zuvari_UC24", suffix));
+      if (base == fTimes.end() || base->second <= 0) continue;
+      for (const char* other : {"BM_ICU_ubidi", "BM_FriBidi", "BM_Zuvari_Lv2", "BM_Zuvari_Pk2"}) {
+        auto it = fTimes.find(Key(other, suffix));
+        if (it != fTimes.end())
+          std::printf("  %-16s %6d chars: %6.2f\n", other, n, it->second / base->second);
+      }
+    }
+  }
+
+ private:
+  static std::string Key(const char* name, const std::string& suffix) {
+    std::string key(name);
+    key.append(suffix);
+    return key;
+  }
+  std::map<std::string, double> fTimes;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

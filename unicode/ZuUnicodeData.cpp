@@ -1,0 +1,231 @@
+#include "zuvari/ZuUnicodeData.h"
+
+#include <zlib.h>
+
+#include <bit>
+#include <cstring>
+
+#include "unicode/generated/ZuUnicodeTables.h"
+#include "zuvari/ZuTranslator.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "the embedded records are little-endian");
+
+ZuUDRecord gUnicodeDatabase[kZuUDRecordCount];
+char gStringPool[kZuUDStringPoolSize];
+uint32_t gCharacterPool[kZuUDCharacterPoolCount];
+
+namespace {
+
+// Set once the three tables are inflated; until then (or when inflation
+// failed) every code point answers the default record.
+bool gZuUDReady = false;
+
+constexpr ZuUDRecord kDefaultRecord = {
+    kZuUDNoMapping, 0,          kZuDSL,         kZuUDTagNone,   kZuUDNoPool,
+    0,              0,          kZuUDNoMapping, kZuUDNoMapping, kZuUDNoMapping,
+    kZuUDNoMapping, kZuUDNoMapping};
+
+// Inflates one stream to exactly outSize bytes: Z_OK, or the zlib error
+// (Z_DATA_ERROR for a stream of another size).
+int Inflate(void* out, unsigned long outSize, const unsigned char* in,
+            unsigned long inSize) {
+  uLongf produced = outSize;
+  int status = uncompress(static_cast<Bytef*>(out), &produced, in, inSize);
+  return status == Z_OK && produced != outSize ? Z_DATA_ERROR : status;
+}
+
+const ZuUDRecord& Lookup(unsigned int codePoint) {
+  if (codePoint <= kZuUDLastCodePoint && gZuUDReady) {
+    const unsigned short* page = gUnicodeDatabaseMainTable[codePoint >> 8];
+    if (page) {
+      unsigned n = page[codePoint & 0xFF];
+      if (n) return gUnicodeDatabase[n - 1];
+    }
+  }
+  return kDefaultRecord;
+}
+
+// A list answer: count code points at data.
+struct List {
+  const uint32_t* fData;
+  int fCount;
+};
+
+// The list of a list selector. one receives a single mapping word that is
+// not stored in the pool.
+List FindList(const ZuUDRecord& r, unsigned property, uint32_t& one) {
+  const uint32_t words[5] = {r.fDecomposition, r.fUppercase, r.fLowercase,
+                             r.fTitlecase, r.fMirror};
+  unsigned slot;  // flag bit of the list
+  switch (property) {
+    case ZuUDDecomposition:
+    case ZuUDFullDecomposition: slot = 0; break;
+    case ZuUDUppercase: slot = 1; break;
+    case ZuUDLowercase: slot = 2; break;
+    case ZuUDTitlecase: slot = 3; break;
+    case ZuUDMirror: slot = 4; break;
+    default: slot = 5; break;  // ZuUDArabicForms
+  }
+  if (r.fListFlags & (1u << slot)) {
+    unsigned start = r.fPoolIndex;
+    for (unsigned s = 0; s < slot; ++s)
+      if (r.fListFlags & (1u << s)) start += words[s] & 0xFFFF;
+    unsigned count = slot == 5 ? 4 : words[slot] & 0xFFFF;
+    if (r.fPoolIndex == kZuUDNoPool || start + count > kZuUDCharacterPoolCount)
+      return {nullptr, 0};
+    List list = {gCharacterPool + start, int(count)};
+    if (property == ZuUDDecomposition) {
+      int n = 0;
+      while (n < list.fCount && list.fData[n] != 1) ++n;
+      list.fCount = n;
+    }
+    return list;
+  }
+  if (slot < 5 && words[slot] != kZuUDNoMapping) {
+    one = words[slot];
+    return {&one, 1};
+  }
+  return {nullptr, 0};
+}
+
+int PutListUTF32(const List& list, void* buffer, int* size) {
+  int bytes = 4 * list.fCount;
+  int room = *size;
+  *size = bytes;
+  if (room < bytes + 4) return kZuUDBufferTooSmall;
+  if (bytes) std::memcpy(buffer, list.fData, bytes);
+  const uint32_t zero = 0;
+  std::memcpy(static_cast<char*>(buffer) + bytes, &zero, 4);
+  return kZuUDOK;
+}
+
+// Converts a list for the UTF-16 form of the list selectors through the
+// from-Unicode translator: UTF-16LE units (a surrogate pair above U+FFFF)
+// followed by a zero unit. The size tells the bytes of the units; a buffer
+// without room for them and the zero unit is too small and left untouched,
+// so an empty buffer measures.
+int PutListUTF16(const List& list, void* buffer, int* size) {
+  ZuFromUnicodeTranslator* translator = GetZuFromUnicodeTranslator();
+  if (!translator) return kZuUDBadArgument;
+  auto* text = const_cast<unsigned int*>(list.fData);
+  int bytes = 0;
+  int result = translator->Translate(0, 1200, nullptr, text, list.fCount,
+                                     nullptr, bytes);
+  if (result != kTranscodeOK) return kZuUDBadArgument;
+  int room = *size;
+  *size = bytes;
+  if (room < bytes + 2) return kZuUDBufferTooSmall;
+  auto* out = static_cast<char*>(buffer);
+  int written = room - 2;
+  result = translator->Translate(0, 1200, nullptr, text, list.fCount, out,
+                                 written);
+  if (result != kTranscodeOK) {
+    *size = 0;
+    return kZuUDBadArgument;
+  }
+  out[written] = 0;
+  out[written + 1] = 0;
+  *size = written;
+  return kZuUDOK;
+}
+
+// Answers a fixed-size value.
+template <class T>
+int PutValue(T value, void* buffer, int* size, bool reportSize) {
+  int room = *size;
+  if (reportSize) *size = int(sizeof(T));
+  if (room < int(sizeof(T))) return kZuUDBufferTooSmall;
+  std::memcpy(buffer, &value, sizeof(T));
+  return kZuUDOK;
+}
+
+}  // namespace
+
+int ZuUDInitialize() {
+  gZuUDReady = false;
+  int status = Inflate(gCharacterPool, sizeof(gCharacterPool),
+                       gZippedCharacterPool, kZuUDZippedCharacterPoolSize);
+  if (status == Z_OK)
+    status = Inflate(gStringPool, sizeof(gStringPool), gZippedStringPool,
+                     kZuUDZippedStringPoolSize);
+  if (status == Z_OK)
+    status = Inflate(gUnicodeDatabase, sizeof(gUnicodeDatabase),
+                     gZippedUnicodeDatabase, kZuUDZippedDatabaseSize);
+  if (status != Z_OK) {
+    std::memset(gCharacterPool, 0, sizeof(gCharacterPool));
+    std::memset(gStringPool, 0, sizeof(gStringPool));
+    std::memset(gUnicodeDatabase, 0, sizeof(gUnicodeDatabase));
+    return status == Z_MEM_ERROR ? kZuErrNoMemory : -1;
+  }
+  gZuUDReady = true;
+  return 0;
+}
+
+int ZuUDGetCharacterProperty(unsigned int codePoint, unsigned short selector,
+                             void* buffer, int* size) {
+  if (!size) return kZuUDBadArgument;
+  if (*size > 0 && !buffer) {
+    *size = 0;
+    return kZuUDBadArgument;
+  }
+  const ZuUDRecord& r = Lookup(codePoint);
+  unsigned property = selector & 0xFF;
+  switch (property) {
+    case ZuUDName: {
+      if (r.fName == kZuUDNoMapping || r.fName >= kZuUDStringPoolSize) {
+        *size = 0;
+        return kZuUDOK;
+      }
+      const char* name = gStringPool + r.fName;
+      int length = int(strnlen(name, kZuUDStringPoolSize - r.fName));
+      int room = *size;
+      *size = length;
+      if (room < length + 1) return kZuUDBufferTooSmall;
+      std::memcpy(buffer, name, length);
+      static_cast<char*>(buffer)[length] = '\0';
+      return kZuUDOK;
+    }
+    case ZuUDBidiClass:
+    case ZuUDBidiClassLegacy: {
+      bool legacy = property == ZuUDBidiClassLegacy;
+      uint16_t c = r.fBidiClass;
+      switch (c) {
+        case kZuUDStoredPlusMinus: c = legacy ? kZuDSET : kZuDSES; break;
+        case kZuUDStoredSolidus: c = legacy ? kZuDSES : kZuDSCS; break;
+        case kZuUDStoredSoftHyphen: c = legacy ? kZuDSON : kZuDSBN; break;
+        case kZuUDStoredFractionSlash: c = legacy ? kZuDSON : kZuDSCS; break;
+        default: break;
+      }
+      // The private-use ranges of legacy right-to-left fonts.
+      if (legacy && ((codePoint >= 0xF000 && codePoint <= 0xF0FF) ||
+                     (codePoint >= 0xF600 && codePoint <= 0xF6FF)))
+        c = kZuDSR;
+      return PutValue<uint16_t>(c, buffer, size, true);
+    }
+    case ZuUDDecompositionTag:
+      return PutValue<uint16_t>(r.fDecompositionTag, buffer, size, true);
+    case ZuUDCharKind: {
+      int32_t kind = r.fBidiClass == kZuDSNSM                     ? 3
+                     : (r.fListFlags & kZuUDListDecomposition) ? 2
+                                                                 : 1;
+      return PutValue<int32_t>(kind, buffer, size, true);
+    }
+    case ZuUDScript:
+      return PutValue<int16_t>(r.fScript, buffer, size, false);
+    case ZuUDDecomposition:
+    case ZuUDUppercase:
+    case ZuUDLowercase:
+    case ZuUDTitlecase:
+    case ZuUDMirror:
+    case ZuUDArabicForms:
+    case ZuUDFullDecomposition: {
+      uint32_t one = 0;
+      List list = FindList(r, property, one);
+      return (selector >> 8) ? PutListUTF16(list, buffer, size)
+                             : PutListUTF32(list, buffer, size);
+    }
+    default:
+      return kZuUDBadArgument;
+  }
+}
