@@ -62,7 +62,8 @@ Shaped ShapeHost(const zuhost::FontFile& font, const std::vector<uint32_t>& text
   return out;
 }
 
-Shaped ShapeHarfBuzz(const std::string& path, const std::vector<uint32_t>& text) {
+Shaped ShapeHarfBuzz(const std::string& path, const std::vector<uint32_t>& text,
+                     hb_script_t script = HB_SCRIPT_LATIN) {
   Shaped out;
   hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
   hb_face_t* face = hb_face_create(blob, 0);
@@ -70,7 +71,7 @@ Shaped ShapeHarfBuzz(const std::string& path, const std::vector<uint32_t>& text)
   hb_buffer_t* buf = hb_buffer_create();
   hb_buffer_add_utf32(buf, text.data(), int(text.size()), 0, int(text.size()));
   hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
-  hb_buffer_set_script(buf, HB_SCRIPT_LATIN);
+  hb_buffer_set_script(buf, script);
   hb_buffer_set_language(buf, hb_language_from_string("und", -1));
   hb_shape(font, buf, nullptr, 0);
   unsigned n;
@@ -224,6 +225,44 @@ INSTANTIATE_TEST_SUITE_P(
                       RTLCase{"/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf", HB_SCRIPT_ARABIC, "arab"},
                       RTLCase{"/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf", HB_SCRIPT_HEBREW, "hebr"},
                       RTLCase{"/usr/share/fonts/truetype/noto/NotoSerifHebrew-Regular.ttf", HB_SCRIPT_HEBREW, "hebr"}));
+
+}  // namespace
+#endif
+
+#ifdef ZU_HAVE_HARFBUZZ
+namespace {
+
+// Devanagari clusters as the Indic node processor asks for them: the basic
+// features over the cluster's runs, then the presentation features; the
+// glyphs equal HarfBuzz's and each conjunct is reported as one ligature.
+TEST(HarfBuzzCompareIndic, ConjunctsAndHalfForms) {
+  const std::string path = "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf";
+  auto font = zuhost::FontFile::Open(path);
+  if (!font) GTEST_SKIP() << path << " is not installed";
+  struct Case { std::vector<uint32_t> text; std::vector<hosttest::Event> events; } cases[] = {
+      {{0x0915, 0x094D, 0x0937}, {{0, 16, 3}, {1, 16, 1}, {2, 32, 3}}},  // k.ssa
+      {{0x0924, 0x094D, 0x092F}, {{0, 16, 2}, {1, 32, 2}}},              // half ta, ya
+      {{0x0938, 0x094D, 0x0924}, {{0, 16, 2}, {1, 32, 2}}},              // half sa, ta
+      {{0x0915, 0x093E}, {}},
+  };
+  for (const Case& c : cases) {
+    int n = int(c.text.size());
+    std::vector<int> in;
+    for (uint32_t ch : c.text) in.push_back(font->GlyphOf(ch));
+    hosttest::Call basic({"nukt", "akhn", "half", "cjct"});
+    basic.script = "dev2";
+    basic.ranges = {0, n - 1, 0, n - 1, 0, n - 2, 0, n - 1};
+    auto r = hosttest::Shape(*font, in, basic);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.events, c.events);
+    hosttest::Call pres({"pres", "abvs", "blws", "psts", "haln"});
+    pres.script = "dev2";
+    auto r2 = hosttest::Shape(*font, r.glyphs, pres);
+    ASSERT_EQ(r2.status, 0);
+    Shaped hb = ShapeHarfBuzz(path, c.text, HB_SCRIPT_DEVANAGARI);
+    EXPECT_EQ(r2.glyphs, hb.glyphs);
+  }
+}
 
 }  // namespace
 #endif
