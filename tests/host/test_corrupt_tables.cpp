@@ -26,7 +26,9 @@ std::vector<Source> Sources() {
                         hosttest::SourcePath("tests/host/fixtures/gsub_flags.ttf"),
                         hosttest::SourcePath("tests/host/fixtures/gpos_marks.ttf"),
                         hosttest::SourcePath("tests/host/fixtures/gpos_basic.ttf"),
-                        std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}) {
+                        std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                        std::string("/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf"),
+                        std::string("/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf")}) {
     auto f = zuhost::FontFile::Open(p);
     if (f) out.push_back({p, std::move(f)});
   }
@@ -39,10 +41,11 @@ const std::vector<uint8_t>& TableOf(const zuhost::FontFile& f, const char* tag) 
 
 // Runs substitution and positioning with many features over a glyph string
 // that mixes the font's first glyphs, marks and placeholders.
-void Exercise(const Layout& layout, int numGlyphs) {
+void ExerciseScript(const Layout& layout, int numGlyphs, const char* script) {
   static const char* kTags[] = {"ccmp", "liga", "calt", "smcp", "ss01", "ss02", "ss03",
                                 "ss04", "salt", "kern", "mark", "mkmk", "curs", "dist",
-                                "ss05", "cpsp", "locl", "clig"};
+                                "ss05", "cpsp", "locl", "clig", "init", "medi", "fina",
+                                "rlig", "akhn", "half", "pres", "abvs", "blws"};
   std::vector<ZuOTTag> tags;
   for (const char* t : kTags) tags.push_back(hosttest::Tag(t));
   std::vector<ZuRealGlyphPoint> g(256);
@@ -56,7 +59,7 @@ void Exercise(const Layout& layout, int numGlyphs) {
   info.fTags = tags.data();
   info.fCount = int(tags.size());
   info.fChangeAttribs = changes.data();
-  info.fScriptTag = "latn";
+  info.fScriptTag = script;
   info.fLanguageTag = "dflt";
   info.fCallbacks = &cb;
   int count = n, capacity = int(g.size());
@@ -73,6 +76,10 @@ void Exercise(const Layout& layout, int numGlyphs) {
   capacity = int(g.size());
   r = layout.Apply(g.data(), &count, &capacity, &info, start);
   EXPECT_TRUE(r == 0 || r == 11) << r;
+}
+
+void Exercise(const Layout& layout, int numGlyphs) {
+  for (const char* script : {"latn", "arab", "dev2"}) ExerciseScript(layout, numGlyphs, script);
 }
 
 Layout Make(const std::vector<uint8_t>& gsub, const std::vector<uint8_t>& gpos,
@@ -93,7 +100,7 @@ TEST(CorruptTables, TruncatedTablesNeverReadPastTheirEnd) {
     for (int which = 0; which < 3; ++which) {
       const std::vector<uint8_t>& full = TableOf(*s.font, names[which]);
       if (full.empty()) continue;
-      size_t steps = std::min<size_t>(full.size(), 120);
+      size_t steps = std::min<size_t>(full.size(), s.font->NumGlyphs() > 1000 ? 40 : 120);
       for (size_t k = 0; k < steps; ++k) {
         size_t len = full.size() * k / steps;
         std::vector<uint8_t> cut(full.begin(), full.begin() + long(len));
@@ -112,7 +119,7 @@ TEST(CorruptTables, CorruptedBytesGiveAnAnswerNotACrash) {
   std::mt19937 rng(12345);
   for (const Source& s : Sources()) {
     bool big = s.font->NumGlyphs() > 100;
-    for (int round = 0; round < (big ? 60 : 300); ++round) {
+    for (int round = 0; round < (big ? 40 : 300); ++round) {
       std::vector<uint8_t> gsub = TableOf(*s.font, "GSUB");
       std::vector<uint8_t> gpos = TableOf(*s.font, "GPOS");
       std::vector<uint8_t> gdef = TableOf(*s.font, "GDEF");
