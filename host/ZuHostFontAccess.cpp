@@ -122,6 +122,11 @@ std::string HostFontAccess::IconvName(ZuCodePage cp) {
 }
 
 void HostFontAccess::AddFile(const std::string& path, int* added) {
+  // A file met twice (listed and inside a listed directory) is read once.
+  std::error_code ec;
+  std::string canonical = std::filesystem::weakly_canonical(path, ec).string();
+  if (ec) canonical = path;
+  if (!fPaths.insert(canonical).second) return;
   int faces = FontFile::CountFaces(path);
   for (int i = 0; i < faces; ++i) {
     std::unique_ptr<FontFile> f = FontFile::Open(path, i);

@@ -91,6 +91,7 @@ class HostFontAccess : public IZuFontAccess {
   std::vector<std::unique_ptr<FontFile>> fFonts;
   std::vector<std::unique_ptr<Family>> fFamilies;
   std::unordered_set<const void*> fKnown;  // handles of the loaded fonts
+  std::unordered_set<std::string> fPaths;  // files read
 };
 
 // Status codes of the host beside the layout results.

@@ -136,7 +136,10 @@ TEST_F(FontAccess, GlyphClassesAndFeatures) {
 
 TEST_F(FontAccess, FamiliesFromADirectory) {
   zuhost::HostFontAccess dir;
-  ASSERT_GT(dir.AddPath(kDejaVuDir), 5);
+  int n = dir.AddPath(kDejaVuDir);
+  ASSERT_GT(n, 5);
+  EXPECT_EQ(dir.AddPath(kDejaVu), 0);  // already read
+  EXPECT_EQ(dir.NumFonts(), n);
   ZuFamilyList* list = dir.ZuNewFamilyList();
   ZuFamily* sans = dir.ZuGetNamedFamily(list, "DejaVu Sans");  // library default
   ASSERT_NE(sans, nullptr);
