@@ -347,8 +347,13 @@ ZuScriptCode HostFontAccess::ZuGetFontScript(ZuFontDict* font) {
   return Has(font) ? FileOf(font)->Script() : kZuScriptNone;
 }
 
-// Fonts read here carry Windows code pages in their OS/2 table.
-int16_t HostFontAccess::ZuGetFontPlatform(ZuFontDict* font) { return Has(font) ? 1 : 0; }
+// Windows (1) for fonts with OS/2 code pages or a Windows cmap; Macintosh
+// (2) for old fonts that only a Macintosh cmap maps.
+int16_t HostFontAccess::ZuGetFontPlatform(ZuFontDict* font) {
+  if (!Has(font)) return 0;
+  const FontFile* f = FileOf(font);
+  return f->CodePages().empty() && f->MacintoshOnly() ? 2 : 1;
+}
 
 int HostFontAccess::ZuGetNumCodePages(ZuFontDict* font) {
   return Has(font) ? int(FileOf(font)->CodePages().size()) : 0;

@@ -165,6 +165,10 @@ bool FontFile::Load() {
   fPostScript = FindName(face, TT_NAME_ID_PS_NAME);
   if (fPostScript.empty() && FT_Get_Postscript_Name(face)) fPostScript = FT_Get_Postscript_Name(face);
 
+  bool mac = false, other = false;
+  for (FT_Int i = 0; i < face->num_charmaps; ++i)
+    (face->charmaps[i]->platform_id == TT_PLATFORM_MACINTOSH ? mac : other) = true;
+  fMacOnly = mac && !other;
   if (FT_Select_Charmap(face, FT_ENCODING_UNICODE)) {
     // Symbol fonts map through their Microsoft symbol cmap.
     fSymbol = FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0;

@@ -49,6 +49,8 @@ class FontFile {
   void MetricsEm(float* ascent, float* descent, float* leading) const;
 
   bool HasOS2() const { return fHasOS2; }
+  // Whether the font maps characters only through a Macintosh cmap.
+  bool MacintoshOnly() const { return fMacOnly; }
   // Windows and OEM code pages the OS/2 table claims, in bit order.
   const std::vector<int>& CodePages() const { return fCodePages; }
   // The writing script (classic script code) from the OS/2 ranges.
@@ -75,6 +77,7 @@ class FontFile {
   uint16_t fUnitsPerEm = 1000;
   int fAscender = 0, fDescender = 0, fHeight = 0;
   bool fHasOS2 = false;
+  bool fMacOnly = false;
   std::vector<int> fCodePages;
   ZuScriptCode fScript = 0;
   std::vector<TableBytes> fTables;
