@@ -1167,7 +1167,34 @@ bool Layout::MayStart(bool gpos, uint16_t lookup, int32_t glyph) const {
   return InSet(StartSet(gpos, lookup), glyph);
 }
 
-uint16_t Layout::GlyphClass(int32_t glyph) const { return ClassOf(fGlyphClassDef, glyph); }
+uint16_t Layout::GlyphClass(int32_t glyph) const {
+  std::call_once(fClassOnce, [this] {
+    const Span& cd = fGlyphClassDef;
+    fClassesBySearch = false;
+    auto set = [this](uint32_t g, uint16_t c) {
+      if (g >= fClasses.size()) fClasses.resize(g + 1, 0);
+      fClasses[g] = uint8_t(c > 255 ? 0 : c);
+    };
+    if (cd.U16(0) == 1) {
+      uint32_t start = cd.U16(2), n = cd.Count(4, 6, 2);
+      for (uint32_t i = 0; i < n && start + i <= 0xFFFF; ++i) set(start + i, cd.U16(6 + 2 * i));
+    } else if (cd.U16(0) == 2) {
+      uint32_t n = cd.Count(2, 4, 6);
+      uint32_t work = 0;
+      for (uint32_t i = 0; i < n && !fClassesBySearch; ++i) {
+        uint32_t first = cd.U16(4 + 6 * i), last = cd.U16(4 + 6 * i + 2);
+        uint16_t c = cd.U16(4 + 6 * i + 4);
+        if (last >= first) work += last - first + 1;
+        // Ranges that overlap over and over (a damaged table) are left to
+        // the search.
+        if (work > 4 * 65536) fClassesBySearch = true;
+        for (uint32_t g = first; g <= last && !fClassesBySearch; ++g) set(g, c);
+      }
+    }
+  });
+  if (fClassesBySearch) return ClassOf(fGlyphClassDef, glyph);
+  return glyph >= 0 && size_t(glyph) < fClasses.size() ? fClasses[size_t(glyph)] : 0;
+}
 
 int32_t Layout::Advance(int32_t glyph) const {
   if (glyph < 0 || fT.numHMetrics == 0) return 0;

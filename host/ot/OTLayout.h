@@ -81,6 +81,10 @@ class Layout {
     std::vector<std::vector<uint64_t>> sets;
   };
   void BuildDigest(bool gpos) const;
+  // GDEF glyph classes by glyph, read once.
+  mutable std::once_flag fClassOnce;
+  mutable std::vector<uint8_t> fClasses;
+  mutable bool fClassesBySearch = false;
   mutable Digest fDigest[2];
   mutable std::once_flag fDigestOnce[2];
 
