@@ -17,6 +17,7 @@ PACKAGES=(
   zlib1g-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libfribidi-dev unicode-data
   libfreetype-dev fonts-dejavu-core fonts-noto-core
+  python3-fonttools libharfbuzz-dev libharfbuzz-bin
 )
 
 install_missing() {

@@ -1,0 +1,105 @@
+// Helpers of the reference host's tests: fixture fonts and layout calls that
+// record the reported events.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZuHostFontFile.h"
+#include "fixtures/FixtureGlyphs.h"
+#include "zuvari/ZuOTFeatureInfo.h"
+
+namespace hosttest {
+
+inline std::string SourcePath(const std::string& rel) {
+  const char* root = std::getenv("ZU_SOURCE_DIR");
+  return std::string(root ? root : ZU_SOURCE_DIR) + "/" + rel;
+}
+
+inline std::unique_ptr<zuhost::FontFile> Fixture(const std::string& name) {
+  return zuhost::FontFile::Open(SourcePath("tests/host/fixtures/" + name + ".ttf"));
+}
+
+struct Event {
+  int index, event, count;
+  bool operator==(const Event& o) const {
+    return index == o.index && event == o.event && count == o.count;
+  }
+};
+inline std::ostream& operator<<(std::ostream& os, const Event& e) {
+  return os << "{" << e.index << "," << e.event << "," << e.count << "}";
+}
+
+inline int Record(void* data, int index, int event, int count) {
+  static_cast<std::vector<Event>*>(data)->push_back({index, event, count});
+  return 0;
+}
+
+inline ZuOTTag Tag(const std::string& s) {
+  char t[5] = {' ', ' ', ' ', ' ', 0};
+  for (size_t i = 0; i < 4 && i < s.size(); ++i) t[i] = s[i];
+  return ZuMakeOTTag(t);
+}
+
+struct Call {
+  Call(std::vector<std::string> t = {}) : tags(std::move(t)) {}
+  std::vector<std::string> tags;
+  std::vector<int> ranges;   // empty: whole array
+  std::vector<int> choices;  // empty: defaults
+  const char* script = "latn";
+  const char* language = "dflt";
+  int capacity = -1;         // -1: room for 64 glyphs
+  bool rtl = false;
+};
+
+struct Result {
+  int status = -1;
+  std::vector<int> glyphs;
+  std::vector<Event> events;
+  std::vector<float> x, y;
+  std::vector<uint8_t> changes;
+  int count = 0, capacity = 0;
+};
+
+inline Result Shape(const zuhost::FontFile& font, const std::vector<int>& in, const Call& c,
+                  bool positioning = false, ZuOTCallbacks* extra = nullptr) {
+  Result r;
+  std::vector<ZuOTTag> tags;
+  for (const std::string& t : c.tags) tags.push_back(Tag(t));
+  int capacity = c.capacity >= 0 ? c.capacity : 64;
+  std::vector<ZuRealGlyphPoint> glyphs(size_t(std::max<int>(capacity, int(in.size()))));
+  for (size_t i = 0; i < in.size(); ++i) glyphs[i] = {in[i], 0, 0};
+  r.changes.assign(in.size(), 0);
+  ZuOTCallbacks cb{&Record, nullptr, &r.events, 0};
+  if (extra) cb = *extra;
+  _t_ZuOTFeatureInfo info{};
+  info.fVersion = kZuOTFeatureInfoVersion;
+  info.fFlags = uint16_t((positioning ? kZuOTPosition : kZuOTSubstitute) |
+                         (c.rtl ? kZuOTRightToLeft : 0));
+  info.fTags = tags.data();
+  info.fCount = int(tags.size());
+  info.fChoices = c.choices.empty() ? nullptr : c.choices.data();
+  info.fChangeAttribs = r.changes.data();
+  info.fRanges = c.ranges.empty() ? nullptr : c.ranges.data();
+  info.fScriptTag = c.script;
+  info.fLanguageTag = c.language;
+  info.fCallbacks = &cb;
+  r.count = int(in.size());
+  r.capacity = capacity;
+  float start[2] = {0, 0};
+  r.status = font.Layout().Apply(glyphs.data(), &r.count, &r.capacity, &info,
+                                 positioning ? start : nullptr);
+  int n = r.status == 0 ? r.count : int(in.size());
+  for (int i = 0; i < n; ++i) {
+    r.glyphs.push_back(glyphs[size_t(i)].fGlyphID);
+    r.x.push_back(glyphs[size_t(i)].fX);
+    r.y.push_back(glyphs[size_t(i)].fY);
+  }
+  return r;
+}
+
+}  // namespace hosttest

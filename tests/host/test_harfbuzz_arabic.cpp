@@ -1,0 +1,221 @@
+// Arabic substitution in stages, as a composer drives it: joining forms
+// requested per glyph run (one range per run, the same tag repeated), then
+// the ligature and contextual stages, then positioning from right to left.
+// The glyphs and positions equal HarfBuzz's (an oracle used only here).
+#include "HostTestUtil.h"
+
+#ifdef ZU_HAVE_HARFBUZZ
+#include <hb.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+// Joining types from the character database's ArabicShaping.txt; marks are
+// transparent.
+std::map<uint32_t, char> JoiningTypes() {
+  std::map<uint32_t, char> types;
+  std::ifstream in("/usr/share/unicode/ArabicShaping.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    std::string code, name, type;
+    std::getline(f, code, ';');
+    std::getline(f, name, ';');
+    std::getline(f, type, ';');
+    size_t p = type.find_first_not_of(' ');
+    if (p != std::string::npos) types[uint32_t(std::stoul(code, nullptr, 16))] = type[p];
+  }
+  return types;
+}
+
+char JoiningOf(const std::map<uint32_t, char>& types, uint32_t c) {
+  if ((c >= 0x064B && c <= 0x065F) || c == 0x0670 || (c >= 0x06D6 && c <= 0x06ED)) return 'T';
+  auto it = types.find(c);
+  return it == types.end() ? 'U' : it->second;
+}
+
+// The joining form of each character: "isol", "fina", "medi", "init" or
+// none.
+std::vector<std::string> Forms(const std::map<uint32_t, char>& types, const std::vector<uint32_t>& text) {
+  size_t n = text.size();
+  std::vector<char> jt(n);
+  for (size_t i = 0; i < n; ++i) jt[i] = JoiningOf(types, text[i]);
+  std::vector<std::string> forms(n);
+  auto joinsForward = [](char t) { return t == 'D' || t == 'L' || t == 'C'; };
+  auto joinsBackward = [](char t) { return t == 'D' || t == 'R' || t == 'C'; };
+  for (size_t i = 0; i < n; ++i) {
+    if (jt[i] == 'T' || jt[i] == 'U') continue;
+    long p = long(i) - 1;
+    while (p >= 0 && jt[size_t(p)] == 'T') --p;
+    size_t q = i + 1;
+    while (q < n && jt[q] == 'T') ++q;
+    bool prev = p >= 0 && joinsForward(jt[size_t(p)]) && joinsBackward(jt[i]);
+    bool next = q < n && joinsForward(jt[i]) && joinsBackward(jt[q]);
+    forms[i] = prev && next ? "medi" : prev ? "fina" : next ? "init" : "isol";
+  }
+  return forms;
+}
+
+// Follows the reported substitutions to keep, per glyph, the character it
+// came from.
+struct CharTracker {
+  std::vector<int> charOf;
+  std::vector<int> components;
+  static int Proc(void* data, int index, int event, int count) {
+    auto* t = static_cast<CharTracker*>(data);
+    std::vector<int>& c = t->charOf;
+    switch (event) {
+      case kZuOTEventMultiple:
+        if (count == 0) c.erase(c.begin() + index);
+        else c.insert(c.begin() + index, size_t(count - 1), c[size_t(index)]);
+        break;
+      case kZuOTEventLigatureStart:
+        if (count > 1) t->components.clear();
+        t->components.push_back(index);
+        break;
+      case kZuOTEventLigatureEnd:
+        t->components.push_back(index);
+        for (size_t k = t->components.size(); k-- > 1;) c.erase(c.begin() + t->components[k]);
+        t->components.clear();
+        break;
+      default:
+        break;
+    }
+    return 0;
+  }
+};
+
+int Stage(const zuhost::FontFile& font, std::vector<ZuRealGlyphPoint>& g, int* count,
+          const std::vector<std::string>& tags, const std::vector<int>& ranges,
+          CharTracker* tracker = nullptr) {
+  std::vector<ZuOTTag> t;
+  for (const std::string& s : tags) t.push_back(hosttest::Tag(s));
+  ZuOTCallbacks cb{};
+  if (tracker) cb = ZuOTCallbacks{&CharTracker::Proc, nullptr, tracker, 0};
+  _t_ZuOTFeatureInfo info{};
+  info.fVersion = 3;
+  info.fFlags = kZuOTSubstitute;
+  info.fTags = t.data();
+  info.fCount = int(t.size());
+  info.fRanges = ranges.empty() ? nullptr : ranges.data();
+  info.fScriptTag = "arab";
+  info.fLanguageTag = "dflt";
+  info.fCallbacks = &cb;
+  int capacity = int(g.size());
+  return font.Layout().Apply(g.data(), count, &capacity, &info, nullptr);
+}
+
+class HarfBuzzArabic : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HarfBuzzArabic, StagedShapingAlike) {
+  std::string path = GetParam();
+  auto font = zuhost::FontFile::Open(path);
+  if (!font) GTEST_SKIP() << path << " is not installed";
+  std::map<uint32_t, char> types = JoiningTypes();
+  if (types.empty()) GTEST_SKIP() << "ArabicShaping.txt is not installed";
+  const std::u32string texts[] = {
+      U"\u0628\u0633\u0645 \u0627\u0644\u0644\u0647 \u0627\u0644\u0631\u062D\u0645\u0646 \u0627\u0644\u0631\u062D\u064A\u0645",
+      U"\u0643\u062A\u0628\u064E \u0645\u064F\u062D\u064E\u0645\u0651\u064E\u062F\u064C \u0644\u0627 \u0644\u0623",
+      U"\u0641\u064A \u0628\u064A\u062A\u0647\u0645 \u0646\u062C\u0645 \u0644\u064A\u0644\u0629 \u0633\u0644\u0627\u0645",
+      U"\u0647\u0630\u0627 \u0643\u062A\u0627\u0628 \u062C\u0645\u064A\u0644 \u062C\u062F\u064B\u0627",
+  };
+  int compared = 0;
+  for (const std::u32string& t : texts) {
+    std::vector<uint32_t> text(t.begin(), t.end());
+    if (std::any_of(text.begin(), text.end(), [&](uint32_t c) { return font->GlyphOf(c) == 0; })) continue;
+    // HarfBuzz.
+    hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_font_t* hbfont = hb_font_create(face);
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_add_utf32(buf, text.data(), int(text.size()), 0, int(text.size()));
+    hb_buffer_set_direction(buf, HB_DIRECTION_RTL);
+    hb_buffer_set_script(buf, HB_SCRIPT_ARABIC);
+    hb_shape(hbfont, buf, nullptr, 0);
+    unsigned n;
+    hb_glyph_info_t* hbInfo = hb_buffer_get_glyph_infos(buf, &n);
+    hb_glyph_position_t* hbPos = hb_buffer_get_glyph_positions(buf, &n);
+    std::vector<int> expectGlyphs;
+    std::vector<zuhost::ot::RawPosition> expectPos;
+    for (unsigned i = n; i-- > 0;) {  // back to logical order
+      expectGlyphs.push_back(int(hbInfo[i].codepoint));
+      expectPos.push_back({hbPos[i].x_advance, hbPos[i].y_advance, hbPos[i].x_offset, hbPos[i].y_offset});
+    }
+    hb_buffer_destroy(buf);
+    hb_font_destroy(hbfont);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+
+    // The host, stage by stage.
+    std::vector<ZuRealGlyphPoint> g(text.size() * 4 + 16);
+    for (size_t i = 0; i < text.size(); ++i) g[i] = {font->GlyphOf(text[i]), 0, 0};
+    int count = int(text.size());
+    ASSERT_EQ(Stage(*font, g, &count, {"rvrn"}, {}), 0);
+    ASSERT_EQ(Stage(*font, g, &count, {"stch", "rtla", "rtlm"}, {}), 0);
+    CharTracker tracker;
+    for (int i = 0; i < count; ++i) tracker.charOf.push_back(i);
+    ASSERT_EQ(Stage(*font, g, &count, {"ccmp", "locl"}, {}, &tracker), 0);
+    ASSERT_EQ(int(tracker.charOf.size()), count);
+    std::vector<std::string> charForms = Forms(types, text);
+    for (const char* form : {"isol", "fina", "medi", "init"}) {
+      // Glyphs take the joining form of the character they came from.
+      std::vector<std::string> forms;
+      for (int c : tracker.charOf) forms.push_back(charForms[size_t(c)]);
+      std::vector<std::string> tags;
+      std::vector<int> ranges;
+      for (int i = 0; i < count;) {
+        if (forms[size_t(i)] != form) { ++i; continue; }
+        int j = i;
+        while (j + 1 < count && forms[size_t(j + 1)] == form) ++j;
+        tags.push_back(form);
+        ranges.push_back(i);
+        ranges.push_back(j);
+        i = j + 1;
+      }
+      if (!tags.empty()) ASSERT_EQ(Stage(*font, g, &count, tags, ranges, &tracker), 0);
+      ASSERT_EQ(int(tracker.charOf.size()), count);
+    }
+    ASSERT_EQ(Stage(*font, g, &count, {"rlig"}, {}), 0);
+    ASSERT_EQ(Stage(*font, g, &count, {"rclt", "calt"}, {}), 0);
+    ASSERT_EQ(Stage(*font, g, &count, {"mset", "liga", "clig"}, {}), 0);
+    std::vector<int> glyphs;
+    for (int i = 0; i < count; ++i) glyphs.push_back(g[size_t(i)].fGlyphID);
+    ASSERT_EQ(glyphs, expectGlyphs) << path << " text " << (&t - texts);
+    ++compared;
+
+    std::vector<ZuOTTag> pos;
+    for (const char* f : {"curs", "dist", "kern", "mark", "mkmk", "abvm", "blwm"}) pos.push_back(hosttest::Tag(f));
+    ZuOTCallbacks cb{};
+    _t_ZuOTFeatureInfo call{};
+    call.fVersion = 3;
+    call.fFlags = kZuOTPosition | kZuOTRightToLeft;
+    call.fTags = pos.data();
+    call.fCount = int(pos.size());
+    call.fScriptTag = "arab";
+    call.fLanguageTag = "dflt";
+    call.fCallbacks = &cb;
+    std::vector<zuhost::ot::RawPosition> got;
+    ASSERT_EQ(font->Layout().PositionRaw(g.data(), count, &call, &got), 0);
+    for (size_t i = 0; i < got.size(); ++i) {
+      if (font->Layout().GlyphClass(glyphs[i]) == 3) got[i].xAdvance = 0;
+      EXPECT_EQ(got[i].xAdvance, expectPos[i].xAdvance) << path << " text " << (&t - texts) << " glyph " << i;
+      EXPECT_EQ(got[i].xOffset, expectPos[i].xOffset) << path << " text " << (&t - texts) << " glyph " << i;
+      EXPECT_EQ(got[i].yOffset, expectPos[i].yOffset) << path << " text " << (&t - texts) << " glyph " << i;
+    }
+  }
+  EXPECT_GE(compared, 3) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, HarfBuzzArabic,
+                         ::testing::Values("/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf",
+                                           "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+                                           "/usr/share/fonts/truetype/noto/NotoKufiArabic-Regular.ttf",
+                                           "/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf",
+                                           "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+
+}  // namespace
+#endif
