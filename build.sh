@@ -50,6 +50,7 @@ TSAN_TESTS=(
   "test_frame:Guards.*:AllocPool.*"
   "test_fonts:OKAFetch.*"
   "test_fonts_info:InfoTest.ConcurrentLookupsBesideRebuilds"
+  "test_host:HostFonts.ConcurrentLayoutCalls"
 )
 
 configure_tsan() {
@@ -60,7 +61,9 @@ configure_tsan() {
     target=${entry%%:*}
     filter=${entry#*:}
     cmake --build build/tsan -j "$JOBS" --target "$target"
-    TSAN_OPTIONS=halt_on_error=1 "./build/tsan/tests/$target" --gtest_filter="$filter"
+    local bin
+    bin=$(find build/tsan/tests -type f -name "$target" -perm -u+x | head -1)
+    TSAN_OPTIONS=halt_on_error=1 "$bin" --gtest_filter="$filter"
   done
 }
 
