@@ -333,8 +333,14 @@ ZuFontDict* HostFontAccess::ZuGetNthFont(ZuFamily* handle, int index) {
 bool HostFontAccess::ZuGetFamilyName(ZuFontDict* font, char* buffer, int size) {
   return Has(font) && CopyName(FileOf(font)->FamilyName(), buffer, size);
 }
+// The font name is the full name, as desktop hosts name fonts ("DejaVu Sans
+// Bold"): the font database and the default-font table use such names.
+// Fonts without a full name fall back to their PostScript name.
 bool HostFontAccess::ZuGetFontName(ZuFontDict* font, char* buffer, int size) {
-  return Has(font) && CopyName(FileOf(font)->PostScriptName(), buffer, size);
+  if (!Has(font)) return false;
+  const std::string& full = FileOf(font)->FullName();
+  return CopyName(full.empty() ? FileOf(font)->PostScriptName() : full, buffer,
+                  size);
 }
 bool HostFontAccess::ZuGetFullName(ZuFontDict* font, char* buffer, int size) {
   return Has(font) && CopyName(FileOf(font)->FullName(), buffer, size);

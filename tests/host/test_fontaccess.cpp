@@ -31,7 +31,7 @@ TEST_F(FontAccess, NamesScriptAndCodePages) {
   EXPECT_TRUE(access.ZuGetStyleName(font, name, sizeof name));
   EXPECT_STREQ(name, "Book");
   EXPECT_TRUE(access.ZuGetFontName(font, name, sizeof name));
-  EXPECT_STREQ(name, "DejaVuSans");
+  EXPECT_STREQ(name, "DejaVu Sans") << "the full name";
   EXPECT_FALSE(access.ZuGetFullName(font, name, 5));  // does not fit
   EXPECT_FALSE(access.ZuGetFullName(nullptr, name, sizeof name));
   EXPECT_EQ(access.ZuGetFontScript(font), 0);
