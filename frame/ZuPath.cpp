@@ -46,7 +46,11 @@ bool ZuPath::IsDirectory() const {
 void ZuPath::AppendSegment(const ZuString& segment) {
   if (!EndsWithSeparator(fPath)) {
     const unsigned int sep = kSeparator;
+    const int length = fPath.GetCharLength();
     fPath.Append(&sep, 1);
+    // Out of memory: without its separator the segment would run into the
+    // last one.
+    if (fPath.GetCharLength() == length) return;
   }
   fPath.Append(segment);
 }
@@ -68,12 +72,23 @@ void ZuPath::RemoveLastSegment(ZuString* removed) {
 }
 
 bool ZuPath::MakeDirectory(const ZuString& segment, bool keep) {
-  ZuString before(fPath);
-  AppendSegment(segment);
-  const char* utf8 = fPath.GetConstUTF8Ptr(nullptr);
-  bool made = utf8 && utf8[0] && mkdir(utf8, kDirectoryMode) == 0;
-  if (!(made && keep)) fPath = before;
-  return made;
+  // The new directory's path is built in a copy, so that running out of
+  // memory can neither make a directory elsewhere nor cost this path its
+  // text.
+  const int length = GetLength();
+  const int added =
+      (EndsWithSeparator(fPath) ? 0 : 1) + segment.GetCharLength();
+  ZuPath target(*this);
+  target.AppendSegment(segment);
+  if (target.GetLength() != length + added) return false;
+  const char* utf8 = target.fPath.GetConstUTF8Ptr(nullptr);
+  if (!utf8 || !utf8[0] || mkdir(utf8, kDirectoryMode) != 0) return false;
+  if (!keep) return true;
+  // Append leaves the text as it was when it cannot grow it; then the path
+  // does not name the new directory, and saying so keeps a caller from
+  // making the next one in the wrong place.
+  fPath.Append(target.fPath.GetConstUTF32Ptr(nullptr) + length, added);
+  return GetLength() == length + added;
 }
 
 bool ZuPath::EnsurePathExists() const {
@@ -96,7 +111,9 @@ bool ZuPath::EnsurePathExists() const {
     walk.RemoveLastSegment(segment);
   }
   for (int i = 0; i < missing.Size(); ++i) {
-    if (ok && !missing[i]->IsEmpty() && !walk.MakeDirectory(*missing[i], true))
+    // A segment is never empty unless memory ran out while it was taken
+    // off; skipping it would make the rest of the path in the wrong place.
+    if (ok && (missing[i]->IsEmpty() || !walk.MakeDirectory(*missing[i], true)))
       ok = false;
     delete missing[i];
   }

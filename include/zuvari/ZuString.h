@@ -118,7 +118,8 @@ class ZU_EXPORT ZuPath : public ZuClass {
   // separator before it ("/usr/local" becomes "/usr/", giving "local").
   void RemoveLastSegment(ZuString* removed);
   // Creates the directory path/segment. With keep and success the path
-  // keeps the segment; otherwise it is left as it was.
+  // keeps the segment; otherwise it is left as it was. False also when
+  // memory runs out (with keep, possibly after the directory was made).
   bool MakeDirectory(const ZuString& segment, bool keep);
   // Creates every missing directory of the path. False when one cannot be
   // made, or when no ancestor of a relative path exists.

@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "support/ZuTestHooks.h"
 #include "zuvari/ZuString.h"
 
 namespace {
@@ -165,4 +169,68 @@ TEST_F(TempDir, RelativePathWithoutAncestor) {
   ZuPath single(S("fonts"));
   EXPECT_TRUE(single.Exists());
   ASSERT_EQ(chdir(cwd), 0);
+}
+
+namespace {
+
+// Every directory and file under root, as paths relative to it.
+std::vector<std::string> Tree(const std::string& root) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    out.push_back(std::filesystem::relative(e.path(), root).string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void Clear(const std::string& root) {
+  for (const auto& e : std::filesystem::directory_iterator(root))
+    std::filesystem::remove_all(e.path());
+}
+
+}  // namespace
+
+// Running out of memory at any allocation makes no directory but the ones
+// asked for, reports success only when the whole path exists, and leaves the
+// path object's text as it was (or with the new segment, when kept).
+TEST_F(TempDir, OutOfMemoryMakesNothingElsewhere) {
+  const std::vector<std::string> kChain = {"a", "a/b", "a/b/c"};
+  zutest::ForEachFailingMalloc(
+      [&] {
+        ZuPath deep(S(fRoot + "/a/b/c"));
+        bool ok = deep.EnsurePathExists();
+        std::vector<std::string> made = Tree(fRoot);
+        Clear(fRoot);
+        for (const std::string& d : made)
+          EXPECT_NE(std::find(kChain.begin(), kChain.end(), d), kChain.end())
+              << d;
+        if (ok) {
+          EXPECT_EQ(made, kChain);
+        }
+        return ok;
+      },
+      [](long, bool) {});
+
+  for (bool keep : {false, true}) {
+    ZuString segment(S("d"));
+    for (long k = 1;; ++k) {
+      ZuPath p(S(fRoot));
+      const long before = zutest::MallocCalls();
+      zutest::FailNthMalloc(k);
+      bool made = p.MakeDirectory(segment, keep);
+      zutest::FailNone();
+      const long calls = zutest::MallocCalls() - before;
+      std::vector<std::string> tree = Tree(fRoot);
+      Clear(fRoot);
+      EXPECT_EQ(Text(p.GetPath()), made && keep ? fRoot + "/d" : fRoot)
+          << "allocation " << k << " keep " << keep;
+      if (made) {
+        EXPECT_EQ(tree, std::vector<std::string>{"d"});
+      }
+      for (const std::string& d : tree) EXPECT_EQ(d, "d");
+      // Not beside the directory either, where a lost separator would put it.
+      EXPECT_NE(access((fRoot + "d").c_str(), F_OK), 0);
+      rmdir((fRoot + "d").c_str());
+      if (calls < k) break;
+    }
+  }
 }
