@@ -329,8 +329,13 @@ ZuRuntimeFontRec* ZuDefaultFontInfoImpl::AddFont(ZuFontDict* font) {
 ZuRuntimeFontRec* ZuDefaultFontInfoImpl::AddFont(const char* name,
                                                  short platform) {
   if (!name) return nullptr;
-  ShortName copy(name);
   ZuAutoWriter hold(MultiProcessing(), fLock);
+  return ProtectedAddNamed(name, platform);
+}
+
+ZuRuntimeFontRec* ZuDefaultFontInfoImpl::ProtectedAddNamed(const char* name,
+                                                           short platform) {
+  ShortName copy(name);
   if (ZuRuntimeFontRec* record = FindNamed(copy.fText, platform))
     return record;
 
@@ -401,10 +406,10 @@ Value ZuDefaultFontInfoImpl::ReadRecord(const char* name, short platform,
     if (ZuRuntimeFontRec* record = FindNamed(copy.fText, platform))
       return read(record);
   }
-  // Added under the write lock, read again under the read lock.
-  AddFont(copy.fText, platform);
-  ZuAutoReader hold(MultiProcessing(), fLock);
-  ZuRuntimeFontRec* record = FindNamed(copy.fText, platform);
+  // Added and read under one write hold, so that a rebuild in between
+  // cannot take the new record away.
+  ZuAutoWriter hold(MultiProcessing(), fLock);
+  ZuRuntimeFontRec* record = ProtectedAddNamed(copy.fText, platform);
   return record ? read(record) : none;
 }
 
