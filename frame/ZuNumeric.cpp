@@ -41,10 +41,11 @@ int ZuFixedDiv(int a, int b) {
     r %= mb;
   } else {
     // r << 16 would overflow: take the fraction bits one at a time. r < mb
-    // here, so 2r fits 32 bits.
+    // here, so 2r fits 32 bits. A doubled remainder equal to the divisor
+    // takes its bit at once, so that r stays below mb even when mb is 2^31.
     for (uint32_t bit = 0x8000; bit != 0; bit >>= 1) {
       r <<= 1;
-      if (r > mb) {
+      if (r >= mb) {
         result += bit;
         r -= mb;
       }

@@ -75,7 +75,7 @@ class ZuVector {
 
   int Append(T value, int count) {
     if (count <= 0) return 0;
-    int err = EnsureSpace(fSize + count);
+    int err = EnsureRoomFor(count);
     if (err) return err;
     for (int i = 0; i < count; ++i) fStorage[fSize++] = value;
     return 0;
@@ -85,7 +85,7 @@ class ZuVector {
 
   int Insert(T value, int index, int count) {
     if (count <= 0) return 0;
-    int err = EnsureSpace(fSize + count);
+    int err = EnsureRoomFor(count);
     if (err) return err;
     std::memmove(fStorage + index + count, fStorage + index,
                  Bytes(fSize - index));
@@ -103,6 +103,7 @@ class ZuVector {
   }
 
   void Reset(int start, int count, T value) {
+    if (int64_t(start) + count > INT32_MAX) return;
     if (fSize < start + count && Resize(start + count) != 0) return;
     for (int i = 0; i < count; ++i) fStorage[start + i] = value;
   }
@@ -141,6 +142,12 @@ class ZuVector {
 
  private:
   static std::size_t Bytes(int n) { return std::size_t(n) * sizeof(T); }
+
+  // Room for count more elements; a total past the int range cannot be held.
+  int EnsureRoomFor(int count) {
+    if (count > INT32_MAX - fSize) return kZuErrNoMemory;
+    return EnsureSpace(fSize + count);
+  }
 
   int fSize = 0;
   int fCapacity = 0;

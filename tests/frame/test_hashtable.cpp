@@ -145,3 +145,26 @@ TEST(FNV, PublishedVectors) {
   EXPECT_EQ(fnv_32_str(high, kZuFNVOffsetBasis),
             (kZuFNVOffsetBasis * 0x01000193u) ^ 0xE9u);
 }
+
+// The first record of a pooled table needs the bucket array and a pool
+// block; whichever of them fails, the table stays as it was created.
+TEST(HashTable, FailedFirstAddOfAPooledTableKeepsItAsCreated) {
+  long live = zutest::LiveBlocks();
+  ZuAllocPool pool(sizeof(ZuHashTableNode<Rec>), 4, nullptr);
+  ZuHashTable<Rec> table(8, &pool);
+  Rec a{3, 1};
+  long made = zutest::ForEachFailingMalloc(
+      [&] { return table.Add(&a) != nullptr; },
+      [&](long k, bool ok) {
+        if (ok) return;
+        EXPECT_EQ(table.Count(), 0) << k;
+        EXPECT_EQ(table.PrimEntry(3), nullptr) << k;
+        table.SetPrimSize(5);
+        EXPECT_EQ(table.PrimSize(), 5) << k << ": the bucket count is not frozen yet";
+        table.SetPrimSize(8);
+        EXPECT_EQ(zutest::LiveBlocks(), live) << k << ": nothing kept";
+      });
+  EXPECT_EQ(made, 2) << "the bucket array and one pool block";
+  EXPECT_EQ(table.Count(), 1);
+  EXPECT_EQ(table.Search(&a, 0)->fTag, 1);
+}

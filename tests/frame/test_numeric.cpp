@@ -43,6 +43,12 @@ TEST(Numeric, FixedDiv) {
       {196608, 65536, 196608},
       {-196608, 65536, -196608},
       {65536, -65536, -65536},
+      // A divisor of -2^31 has a magnitude too.
+      {int(0x80000000u), int(0x80000000u), 65536},
+      {0x40000000, int(0x80000000u), -32768},   // 2^30 / -2^31 = -0.5
+      {-0x40000000, int(0x80000000u), 32768},
+      {65536, int(0x80000000u), -2},
+      {0x7FFFFFFF, int(0x80000000u), -65536},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ZuFixedDiv(c.a, c.b), c.expected) << c.a << " / " << c.b;

@@ -186,3 +186,17 @@ TEST(Vector, HugeRequestsAnswerNoMemoryInsteadOfOverflowing) {
   EXPECT_EQ(v.Alloc(), 0);
   EXPECT_EQ(zutest::MallocCalls(), calls) << "refused before asking the host";
 }
+
+// A count that would carry size + count past the int range is a request the
+// vector cannot hold: it answers 5 and writes nothing.
+TEST(Vector, CountsPastTheIntRangeAnswerNoMemory) {
+  Vec v = Make({1, 2, 3});
+  const int* storage = v.PeekArray();
+  long calls = zutest::MallocCalls();
+  EXPECT_EQ(v.Append(9, INT32_MAX), kZuErrNoMemory);
+  EXPECT_EQ(v.Insert(9, 1, INT32_MAX - 1), kZuErrNoMemory);
+  v.Reset(2, INT32_MAX, 9);
+  EXPECT_EQ(zutest::MallocCalls(), calls) << "refused before asking the host";
+  EXPECT_EQ(Items(v), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(v.PeekArray(), storage);
+}
