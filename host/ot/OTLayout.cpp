@@ -606,8 +606,20 @@ class Applier {
       ApplyNested(lookup, at);
       int delta = int(fBuf.size()) - before;
       if (delta == 0) continue;
-      end += delta;
-      for (size_t k = seqIndex + 1; k < pos.size(); ++k) pos[k] = std::max(pos[k] + delta, at);
+      end = std::max(end + delta, at);
+      // Later records index the sequence as it is now: glyphs a nested
+      // lookup added after `at` join it there, glyphs it merged into `at`
+      // leave it.
+      size_t after = size_t(seqIndex) + 1;
+      if (delta > 0) {
+        pos.insert(pos.begin() + long(after), size_t(delta), 0);
+        for (int k = 0; k < delta; ++k) pos[after + size_t(k)] = at + 1 + k;
+        for (size_t k = after + size_t(delta); k < pos.size(); ++k) pos[k] += delta;
+      } else {
+        size_t gone = std::min(size_t(-delta), pos.size() - after);
+        pos.erase(pos.begin() + long(after), pos.begin() + long(after + gone));
+        for (size_t k = after; k < pos.size(); ++k) pos[k] = std::max(pos[k] + delta, at);
+      }
     }
     *next = std::max(end, 0);
     return true;
