@@ -896,9 +896,11 @@ class Applier {
     }
     Glyph& ch = fBuf[size_t(child)];
     if (fBuf[size_t(parent)].attach == kAttachCursive && fBuf[size_t(parent)].chain == child - parent) {
-      // Break a chain that would loop back.
+      // Break a chain that would loop back; the parent's height was
+      // relative to the child and means nothing now.
       fBuf[size_t(parent)].attach = kAttachNone;
       fBuf[size_t(parent)].chain = 0;
+      fBuf[size_t(parent)].yOff = 0;
     }
     ch.attach = kAttachCursive;
     ch.chain = parent - child;
