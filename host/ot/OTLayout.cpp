@@ -173,6 +173,9 @@ class Applier {
   std::vector<Event> fEvents;
   size_t fMaxLen = 0;
   long fBudget = 0;
+  // Subtables and rules tried: a damaged font whose offsets share one big
+  // subtable many times over would otherwise take hours.
+  long long fWork = 0;
   bool fRTL = false;
   ZuOTCallbacks* fCallbacks = nullptr;
   uint8_t* fChange = nullptr;  // per original glyph (positioning keeps the count)
@@ -188,6 +191,7 @@ class Applier {
     }
     fMaxLen = size_t(count) * 32 + 256;
     fBudget = long(count) * 64 + 8192;
+    fWork = (long long)(count) * (1 << 18) + (1 << 22);
   }
 
   // Requested features to the sorted list of lookups to run.
@@ -341,7 +345,7 @@ class Applier {
       for (int i = int(fBuf.size()) - 1; i >= 0; --i) {
         const Glyph& g = fBuf[size_t(i)];
         if (g.gid < 0 || !Layout::InSet(starts, g.gid) || !InRange(i) || Ignored(g)) continue;
-        for (uint32_t k = 0; k < li.subCount; ++k) {
+        for (uint32_t k = 0; k < li.subCount && --fWork >= 0; ++k) {
           uint16_t type;
           Span st = Subtable(li, k, &type);
           if (type == 8 && ReverseChain(st, i)) break;
@@ -370,6 +374,7 @@ class Applier {
 
   bool ApplyAt(const LookupInfo& li, int i, int* next) {
     for (uint32_t k = 0; k < li.subCount; ++k) {
+      if (--fWork < 0) return false;
       uint16_t type;
       Span st = Subtable(li, k, &type);
       if (st.Empty()) continue;
@@ -478,7 +483,7 @@ class Applier {
     Span set = st.Sub16(6 + 2 * size_t(c));
     uint32_t nl = set.Count(0, 2, 2);
     std::vector<int> pos;
-    for (uint32_t l = 0; l < nl; ++l) {
+    for (uint32_t l = 0; l < nl && --fWork >= 0; ++l) {
       Span lig = set.Sub16(2 + 2 * l);
       uint16_t comps = lig.U16(2);
       if (comps == 0 || !lig.Has(4, 2 * size_t(comps - 1))) continue;
@@ -606,8 +611,20 @@ class Applier {
       ApplyNested(lookup, at);
       int delta = int(fBuf.size()) - before;
       if (delta == 0) continue;
-      end += delta;
-      for (size_t k = seqIndex + 1; k < pos.size(); ++k) pos[k] = std::max(pos[k] + delta, at);
+      end = std::max(end + delta, at);
+      // Later records index the sequence as it is now: glyphs a nested
+      // lookup added after `at` join it there, glyphs it merged into `at`
+      // leave it.
+      size_t after = size_t(seqIndex) + 1;
+      if (delta > 0) {
+        pos.insert(pos.begin() + long(after), size_t(delta), 0);
+        for (int k = 0; k < delta; ++k) pos[after + size_t(k)] = at + 1 + k;
+        for (size_t k = after + size_t(delta); k < pos.size(); ++k) pos[k] += delta;
+      } else {
+        size_t gone = std::min(size_t(-delta), pos.size() - after);
+        pos.erase(pos.begin() + long(after), pos.begin() + long(after + gone));
+        for (size_t k = after; k < pos.size(); ++k) pos[k] = std::max(pos[k] + delta, at);
+      }
     }
     *next = std::max(end, 0);
     return true;
@@ -654,7 +671,7 @@ class Applier {
       if (setIndex >= st.Count(setsOff, setsOff + 2, 2)) return false;
       Span set = st.Sub16(setsOff + 2 + 2 * size_t(setIndex));
       uint32_t nr = set.Count(0, 2, 2);
-      for (uint32_t r = 0; r < nr; ++r) {
+      for (uint32_t r = 0; r < nr && --fWork >= 0; ++r) {
         Span rule = set.Sub16(2 + 2 * r);
         uint16_t glyphCount = rule.U16(0);
         if (glyphCount == 0) continue;
@@ -697,7 +714,7 @@ class Applier {
       if (setIndex >= st.Count(setsOff, setsOff + 2, 2)) return false;
       Span set = st.Sub16(setsOff + 2 + 2 * size_t(setIndex));
       uint32_t nr = set.Count(0, 2, 2);
-      for (uint32_t r = 0; r < nr; ++r) {
+      for (uint32_t r = 0; r < nr && --fWork >= 0; ++r) {
         Span rule = set.Sub16(2 + 2 * r);
         size_t o = 0;
         uint32_t nb = rule.Count(o, o + 2, 2);
@@ -879,9 +896,11 @@ class Applier {
     }
     Glyph& ch = fBuf[size_t(child)];
     if (fBuf[size_t(parent)].attach == kAttachCursive && fBuf[size_t(parent)].chain == child - parent) {
-      // Break a chain that would loop back.
+      // Break a chain that would loop back; the parent's height was
+      // relative to the child and means nothing now.
       fBuf[size_t(parent)].attach = kAttachNone;
       fBuf[size_t(parent)].chain = 0;
+      fBuf[size_t(parent)].yOff = 0;
     }
     ch.attach = kAttachCursive;
     ch.chain = parent - child;
@@ -1084,8 +1103,8 @@ Span FirstCoverage(bool gpos, uint16_t type, const Span& st) {
 }
 
 // Adds a coverage's glyphs to a bit set; false when the coverage cannot be
-// read (the lookup then has no set).
-bool AddCoverage(const Span& cov, std::vector<uint64_t>& bits) {
+// read or the work left is spent (the lookup then has no set).
+bool AddCoverage(const Span& cov, std::vector<uint64_t>& bits, long long& work) {
   auto grow = [&](uint32_t last) {
     size_t words = last / 64 + 1;
     if (bits.size() < words) bits.resize(words, 0);
@@ -1093,6 +1112,7 @@ bool AddCoverage(const Span& cov, std::vector<uint64_t>& bits) {
   uint16_t format = cov.U16(0);
   if (format == 1) {
     uint32_t n = cov.Count(2, 4, 2);
+    if ((work -= n) < 0) return false;
     for (uint32_t i = 0; i < n; ++i) {
       uint16_t g = cov.U16(4 + 2 * i);
       grow(g);
@@ -1104,6 +1124,8 @@ bool AddCoverage(const Span& cov, std::vector<uint64_t>& bits) {
     uint32_t n = cov.Count(2, 4, 6);
     for (uint32_t i = 0; i < n; ++i) {
       uint32_t first = cov.U16(4 + 6 * i), last = cov.U16(4 + 6 * i + 2);
+      uint32_t width = last >= first ? last - first + 1 : 0;
+      if ((work -= 1 + width / 64 + std::min<uint32_t>(width, 128)) < 0) return false;
       if (last < first) continue;
       grow(last);
       for (uint32_t g = first; g <= last;) {
@@ -1130,6 +1152,9 @@ void Layout::BuildDigest(bool gpos) const {
   Digest& d = fDigest[gpos];
   d.sets.assign(std::min<uint32_t>(n, 4096), {});
   uint16_t ext = gpos ? 9 : 7;
+  // Far more than real fonts need; subtables or coverages shared many times
+  // over by a damaged font must not keep the first call busy for hours.
+  long long work = 1 << 24;
   for (uint32_t i = 0; i < d.sets.size(); ++i) {
     Span lookup = lookups.Sub16(2 + 2 * i);
     uint16_t type = lookup.U16(0);
@@ -1145,7 +1170,7 @@ void Layout::BuildDigest(bool gpos) const {
       }
       if (st.Empty()) continue;
       Span cov = FirstCoverage(gpos, t, st);
-      ok = !cov.Empty() && AddCoverage(cov, bits);
+      ok = !cov.Empty() && AddCoverage(cov, bits, work);
     }
     // An unreadable subtable leaves the lookup without a set: it may start
     // anywhere and the subtables themselves decide.

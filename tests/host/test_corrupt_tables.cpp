@@ -160,6 +160,66 @@ TEST(CorruptTables, TruncatedFontFilesOpenOrFailCleanly) {
   std::remove(tmp.c_str());
 }
 
+// A GSUB whose offsets share one subtable over and over: one ligature
+// lookup of `subtables` subtables that all point at the same ligature
+// subtable, whose coverage repeats the range of every glyph `ranges` times
+// and whose one ligature set points `ligatures` times at the same ligature
+// (which never matches). Each count is small; their product is not.
+std::vector<uint8_t> SharedOffsetsGsub(uint16_t subtables, uint16_t ligatures, uint16_t ranges) {
+  std::vector<uint8_t> t;
+  auto u16 = [&](uint32_t v) {
+    t.push_back(uint8_t(v >> 8));
+    t.push_back(uint8_t(v));
+  };
+  auto tag = [&](const char* s) { t.insert(t.end(), s, s + 4); };
+  u16(1), u16(0), u16(10), u16(30), u16(44);          // header: lists at 10, 30, 44
+  u16(1), tag("DFLT"), u16(8);                        // script list
+  u16(4), u16(0);                                     // script: default language system
+  u16(0), u16(0xFFFF), u16(1), u16(0);                // language system: feature 0
+  u16(1), tag("liga"), u16(8);                        // feature list
+  u16(0), u16(1), u16(0);                             // feature: lookup 0
+  u16(1), u16(4);                                     // lookup list
+  const uint32_t sub = 6 + 2u * subtables;            // lookup: type 4
+  u16(4), u16(0), u16(subtables);
+  for (uint16_t k = 0; k < subtables; ++k) u16(sub);
+  const uint32_t ligSet = 10, lig = ligSet + 2 + 2u * ligatures, cov = lig + 8;
+  u16(1), u16(cov), u16(2), u16(ligSet), u16(ligSet);  // ligature subtable
+  u16(ligatures);
+  for (uint16_t k = 0; k < ligatures; ++k) u16(lig - ligSet);
+  u16(5), u16(2), u16(9), u16(0);                     // ligature: 9 must follow
+  u16(2), u16(ranges);                                // coverage: every glyph, again and again
+  for (uint16_t k = 0; k < ranges; ++k) u16(0), u16(0xFFFF), u16(0);
+  return t;
+}
+
+TEST(CorruptTables, OffsetsSharedManyTimesOverDoNotHang) {
+  std::vector<uint8_t> gsub = SharedOffsetsGsub(32000, 20000, 4000);
+  std::vector<uint8_t> none;
+  Layout l = Make(gsub, none, none, none);
+  std::vector<ZuRealGlyphPoint> g(16, ZuRealGlyphPoint{1, 0, 0});
+  ZuOTTag tag = hosttest::Tag("liga");
+  _t_ZuOTFeatureInfo info{};
+  info.fVersion = 3;
+  info.fFlags = kZuOTSubstitute;
+  info.fTags = &tag;
+  info.fCount = 1;
+  info.fScriptTag = "latn";
+  int count = 8, capacity = 16;
+  EXPECT_EQ(l.Apply(g.data(), &count, &capacity, &info, nullptr), 0);
+  EXPECT_EQ(count, 8);
+  EXPECT_EQ(g[0].fGlyphID, 1);
+  // The same shapes, small enough to finish anyway: a ligature that does
+  // match still forms.
+  std::vector<uint8_t> small = SharedOffsetsGsub(3, 3, 3);
+  small[small.size() - 3 * 6 - 4 - 8 + 4] = 0;  // the component: glyph 1
+  small[small.size() - 3 * 6 - 4 - 8 + 5] = 1;
+  Layout s = Make(small, none, none, none);
+  count = 2;
+  EXPECT_EQ(s.Apply(g.data(), &count, &capacity, &info, nullptr), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(g[0].fGlyphID, 5);
+}
+
 TEST(CorruptTables, EmptyAndTinyTables) {
   std::vector<uint8_t> none;
   for (size_t n = 1; n < 16; ++n) {

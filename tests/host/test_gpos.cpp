@@ -53,6 +53,9 @@ TEST_F(Gpos, AdjustmentsAccumulateInEm) {
       {"ss05", {kZ, kZ}, {0, -0.1f}, {0, 0}},
       // Cursive: each glyph's entry meets the previous exit; y follows the chain.
       {"curs", {kX, kY, kZ}, {0, -0.07f, -0.1f}, {0, -0.1f, -0.15f}},
+      // A later cursive lookup joining the pair the other way round: x no
+      // longer hangs on y, so it keeps no height of its own.
+      {"ss06", {kX, kY}, {0, -0.07f}, {0, -0.3f}},
   };
   for (const PosCase& c : cases) Check(*basic, c);
 }

@@ -161,9 +161,14 @@ TEST_F(Gsub, ChainingContextsAndNestedLookups) {
       // A nested ligature lookup.
       {"ss01", {kC, kF, kI, kZ}, {kC, kFI, kZ}, {{1, 16, 2}, {2, 32, 2}}},
       {"ss01", {kC, kF, kI, kY}, {kC, kF, kI, kY}, {}},
-      // A nested multiple substitution shifts the next nested lookup's
-      // position: b moves from 2 to 3.
-      {"ss02", {kZ, kX, kB}, {kZ, kY, kZ, kBSc}, {{1, 2, 2}, {3, 1, 1}}},
+      // Records index the input sequence as earlier nested lookups left
+      // it: after x became y z, the second record's glyph is z, which its
+      // lookup (b to b.sc) leaves alone ...
+      {"ss02", {kZ, kX, kB}, {kZ, kY, kZ, kB}, {{1, 2, 2}}},
+      // ... and changes when its lookup covers z.
+      {"ss05", {kX, kB}, {kY, kC, kB}, {{0, 2, 2}, {1, 1, 1}}},
+      // After f i became f_i, the second record's glyph is the a.
+      {"ss06", {kF, kI, kA}, {kFI, kASc}, {{0, 16, 2}, {1, 32, 2}, {1, 1, 1}}},
       // Reverse chaining works from the end.
       {"ss03", {kA, kA, kB}, {kA, kAAlt1, kB}, {{1, 1, 1}}},
       // An extension lookup.
