@@ -331,20 +331,23 @@ ZuRuntimeFontRec* ZuDefaultFontInfoImpl::AddFont(const char* name,
   if (!name) return nullptr;
   ShortName copy(name);
   ZuAutoWriter hold(MultiProcessing(), fLock);
-  if (ZuRuntimeFontRec* record = FindNamed(copy.fText, platform))
-    return record;
+  return ProtectedAddName(copy.fText, platform);
+}
+
+ZuRuntimeFontRec* ZuDefaultFontInfoImpl::ProtectedAddName(const char* name,
+                                                          short platform) {
+  if (ZuRuntimeFontRec* record = FindNamed(name, platform)) return record;
 
   ZuRuntimeFontRec record;
   static constexpr char kMacFont[] = "Macintosh font ";
-  if (const ZuFontRec* known = DatabaseEntry(copy.fText, platform)) {
+  if (const ZuFontRec* known = DatabaseEntry(name, platform)) {
     CopyKnown(record, *known);
-  } else if (StartsWith(copy.fText, "Svr")) {
+  } else if (StartsWith(name, "Svr")) {
     SetSahvar(record);
-  } else if (StartsWith(copy.fText, kMacFont)) {
-    record.SetWritingScript(
-        ScriptOfMacFontNumber(copy.fText + sizeof kMacFont - 1));
+  } else if (StartsWith(name, kMacFont)) {
+    record.SetWritingScript(ScriptOfMacFontNumber(name + sizeof kMacFont - 1));
   }
-  const char* kept = Keep(copy.fText);
+  const char* kept = Keep(name);
   if (!kept) return nullptr;
   record.SetName(kept);
   record.SetPlatform(kZuPlatformRuntime);
@@ -401,10 +404,10 @@ Value ZuDefaultFontInfoImpl::ReadRecord(const char* name, short platform,
     if (ZuRuntimeFontRec* record = FindNamed(copy.fText, platform))
       return read(record);
   }
-  // Added under the write lock, read again under the read lock.
-  AddFont(copy.fText, platform);
-  ZuAutoReader hold(MultiProcessing(), fLock);
-  ZuRuntimeFontRec* record = FindNamed(copy.fText, platform);
+  // Added and read under one write hold, so that a rebuild in between
+  // cannot take the record away.
+  ZuAutoWriter hold(MultiProcessing(), fLock);
+  ZuRuntimeFontRec* record = ProtectedAddName(copy.fText, platform);
   return record ? read(record) : none;
 }
 
