@@ -329,27 +329,25 @@ ZuRuntimeFontRec* ZuDefaultFontInfoImpl::AddFont(ZuFontDict* font) {
 ZuRuntimeFontRec* ZuDefaultFontInfoImpl::AddFont(const char* name,
                                                  short platform) {
   if (!name) return nullptr;
+  ShortName copy(name);
   ZuAutoWriter hold(MultiProcessing(), fLock);
-  return ProtectedAddNamed(name, platform);
+  return ProtectedAddName(copy.fText, platform);
 }
 
-ZuRuntimeFontRec* ZuDefaultFontInfoImpl::ProtectedAddNamed(const char* name,
-                                                           short platform) {
-  ShortName copy(name);
-  if (ZuRuntimeFontRec* record = FindNamed(copy.fText, platform))
-    return record;
+ZuRuntimeFontRec* ZuDefaultFontInfoImpl::ProtectedAddName(const char* name,
+                                                          short platform) {
+  if (ZuRuntimeFontRec* record = FindNamed(name, platform)) return record;
 
   ZuRuntimeFontRec record;
   static constexpr char kMacFont[] = "Macintosh font ";
-  if (const ZuFontRec* known = DatabaseEntry(copy.fText, platform)) {
+  if (const ZuFontRec* known = DatabaseEntry(name, platform)) {
     CopyKnown(record, *known);
-  } else if (StartsWith(copy.fText, "Svr")) {
+  } else if (StartsWith(name, "Svr")) {
     SetSahvar(record);
-  } else if (StartsWith(copy.fText, kMacFont)) {
-    record.SetWritingScript(
-        ScriptOfMacFontNumber(copy.fText + sizeof kMacFont - 1));
+  } else if (StartsWith(name, kMacFont)) {
+    record.SetWritingScript(ScriptOfMacFontNumber(name + sizeof kMacFont - 1));
   }
-  const char* kept = Keep(copy.fText);
+  const char* kept = Keep(name);
   if (!kept) return nullptr;
   record.SetName(kept);
   record.SetPlatform(kZuPlatformRuntime);
@@ -407,9 +405,9 @@ Value ZuDefaultFontInfoImpl::ReadRecord(const char* name, short platform,
       return read(record);
   }
   // Added and read under one write hold, so that a rebuild in between
-  // cannot take the new record away.
+  // cannot take the record away.
   ZuAutoWriter hold(MultiProcessing(), fLock);
-  ZuRuntimeFontRec* record = ProtectedAddNamed(copy.fText, platform);
+  ZuRuntimeFontRec* record = ProtectedAddName(copy.fText, platform);
   return record ? read(record) : none;
 }
 

@@ -77,8 +77,9 @@ class ZuDefaultFontInfoImpl : public IZuFontInfo {
   // Builds and adds the record of a host font; the caller holds the write
   // lock.
   ZuRuntimeFontRec* ProtectedAddFont(ZuFontDict* font);
-  // Finds or adds the record of a name; the caller holds the write lock.
-  ZuRuntimeFontRec* ProtectedAddNamed(const char* name, short platform);
+  // The record of a name (cut to what a record keeps), added when missing;
+  // the caller holds the write lock.
+  ZuRuntimeFontRec* ProtectedAddName(const char* name, short platform);
   // The list's record of the name on the platform, or the name-only record
   // a name lookup made; the caller holds a lock.
   ZuRuntimeFontRec* FindNamed(const char* name, short platform);

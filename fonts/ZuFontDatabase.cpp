@@ -254,10 +254,25 @@ ZuFontRec* ZuFontDatabaseImpl::GetEntry(const char* name, short platform) {
   return fList.GetEntry(name, platform);
 }
 
-bool ZuFontDatabaseImpl::RestoreList::Contains(const char* name) const {
-  for (int i = 0; i < fNames.Size(); ++i)
-    if (std::strcmp(fNames[i], name) == 0) return true;
-  return false;
+uint32_t ZuFontDatabaseImpl::RestoreName::Hash() const {
+  return fnv_32_str(fName, kZuFNVOffsetBasis);
+}
+
+int ZuFontDatabaseImpl::RestoreName::Compare(const RestoreName* other) const {
+  return std::strcmp(fName, other->fName);
+}
+
+bool ZuFontDatabaseImpl::RestoreList::Contains(const char* name) {
+  RestoreName key;
+  key.fName = name;
+  return fNames.Search(&key, 0) != nullptr;
+}
+
+void ZuFontDatabaseImpl::RestoreList::Add(const char* name) {
+  if (Contains(name)) return;
+  RestoreName kept;
+  kept.fName = fHeap.Get(name);
+  if (kept.fName) fNames.Add(&kept);
 }
 
 void ZuFontDatabaseImpl::Load() {
@@ -377,10 +392,7 @@ void ZuFontDatabaseImpl::ParseLine(const char* line, RestoreList& restore) {
     } else if (std::strcmp(key, "substitute") == 0) {
       if (!ReadToken(p, substitute, kNameMax)) return;
     } else if (std::strcmp(key, "restoredefault") == 0) {
-      if (!restore.Contains(name)) {
-        const char* kept = restore.fHeap.Get(name);
-        if (kept) restore.fNames.Append(kept);
-      }
+      restore.Add(name);
       return;
     }
     // Any other key is ignored; what follows its '=' is read as a key.

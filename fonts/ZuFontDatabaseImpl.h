@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "zuvari/ZuFontDatabase.h"
+#include "zuvari/ZuHashTable.h"
 #include "zuvari/ZuString.h"
 #include "zuvari/ZuVector.h"
 
@@ -91,11 +92,18 @@ class ZuFontDatabaseImpl : public IZuFontDatabase {
   int Count() { return fList.Count(); }
 
  private:
-  // The restore list: names that no later record may use.
+  // The restore list: names that no later record may use. Hashed, since
+  // every record line of a file asks it.
+  struct RestoreName {
+    const char* fName = nullptr;
+    uint32_t Hash() const;
+    int Compare(const RestoreName* other) const;
+  };
   struct RestoreList {
     ZuStringHeap fHeap;
-    ZuVector<const char*> fNames;
-    bool Contains(const char* name) const;
+    ZuHashTable<RestoreName> fNames{kBuckets};
+    bool Contains(const char* name);
+    void Add(const char* name);
   };
 
   void Load();

@@ -12,6 +12,7 @@
 #include "ZuTestHooks.h"
 #include "fonts/ZuFontContextDefaults.h"
 #include "fonts/ZuFontContextImpl.h"
+#include "zuvari/ZuString.h"
 #include "zuvari/Zuvari.h"
 
 using zutest::FakeCalyraPool;
@@ -482,4 +483,8 @@ TEST(FontAccessDefaults, SmallDefaults) {
   EXPECT_EQ(box.fBottom, 0);
   EXPECT_EQ(access.ZuGetUnicodeEncoding(), FakeFontAccess::EncodingOfKind(13));
   EXPECT_EQ(access.ZuGetNumPaths(f), 0);
+  ZuPath path(ZuString("/fonts/alpha.ttf", 65001));
+  EXPECT_EQ(access.ZuGetNthPath(f, 0, path), 3);
+  EXPECT_STREQ(path.GetPath().GetConstUTF8Ptr(nullptr), "/fonts/alpha.ttf")
+      << "the path is left as it was";
 }

@@ -160,6 +160,34 @@ TEST_F(FontDBFiles, FileFormat) {
   }
 }
 
+// Many restored names: each keeps its later records out, in both files, and
+// leaves every other name and every earlier record alone.
+TEST_F(FontDBFiles, ManyRestoredNames) {
+  constexpr int kNames = 4000;
+  std::string user, main;
+  user += "\"Early 0\" type=winroman\n";
+  for (int i = 0; i < kNames; ++i) {
+    std::string n = std::to_string(i);
+    user += "\"Gone " + n + "\" restoredefault\n";
+    user += "\"Gone " + n + "\" restoredefault\n";  // named twice
+    main += "\"Gone " + n + "\" type=wince\n\"Kept " + n + "\" type=wince\n";
+  }
+  main += "\"Early 0\" restoredefault\n\"Early 0\" type=wincyrillic\n";
+  ZuPath mainPath = PathOf(Write("main.txt", main));
+  ZuPath userPath = PathOf(Write("user.txt", user));
+  ZuFontDatabaseImpl db;
+  db.SetDBPaths(&mainPath, &userPath);
+  for (int i = 0; i < kNames; i += 97) {
+    std::string n = std::to_string(i);
+    EXPECT_EQ(db.GetEntry(("Gone " + n).c_str(), 1), nullptr) << n;
+    EXPECT_NE(db.GetEntry(("Kept " + n).c_str(), 1), nullptr) << n;
+  }
+  EXPECT_EQ(db.Count(), kNames + 1);
+  ZuFontRec* early = db.GetEntry("Early 0", 1);
+  ASSERT_NE(early, nullptr) << "a record before the restoring line stays";
+  EXPECT_EQ(early->GetCodePage(), 1252);
+}
+
 TEST_F(FontDBFiles, ComplementaryAndSubstituteNames) {
   ZuPath main = PathOf(Write("main.txt",
                              "\"C\" type=winarabic complementary=\"Arial CE\" "

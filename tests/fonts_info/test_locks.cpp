@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -200,4 +201,41 @@ TEST_F(InfoTest, ConcurrentLookupsBesideRebuilds) {
   EXPECT_EQ(host.LiveFamilies(), 0);
   EXPECT_EQ(host.LiveFamilyLists(), 0);
   EXPECT_EQ(c.fMP.Misuses(), 0);
+}
+
+namespace {
+// Runs a task once, right after the next release of a write hold: a stand-in
+// for another thread that gets the lock in between two holds of this one.
+class ActAfterWrite : public FakeMultiProcessing {
+ public:
+  std::function<void()> fOnce;
+  void UnlockWrite(ZuReadWriteLock* lock) override {
+    FakeMultiProcessing::UnlockWrite(lock);
+    if (!fOnce) return;
+    std::function<void()> task = std::move(fOnce);
+    fOnce = nullptr;
+    task();
+  }
+};
+}  // namespace
+
+// A name lookup that has to add the name's record reads it before it lets
+// the lock go: a rebuild right after the addition cannot take the answer.
+TEST_F(InfoTest, NameLookupsAnswerFromTheRecordTheyAdd) {
+  FakeFontAccess host;
+  auto fonts = LockHost(host);
+  ActAfterWrite mp;
+  InfoContext c(host, false, &mp);
+  ZuDefaultFontInfoImpl* info = c.fInfo;
+  ASSERT_NE(info, nullptr);
+  info->BuildFromCurrentContext();
+  auto rebuild = [info] { info->BuildFromCurrentContext(); };
+
+  mp.fOnce = rebuild;
+  EXPECT_EQ(info->GetWritingScript("Macintosh font 16384", 1), 1);
+  mp.fOnce = rebuild;
+  EXPECT_EQ(info->GetCodePage("Unicode Cyr", 1), 1251);
+  mp.fOnce = rebuild;
+  EXPECT_EQ(info->GetAccessTechnology("SvrName", 1), kZuTechSahvar);
+  EXPECT_EQ(mp.Misuses(), 0);
 }
