@@ -154,7 +154,10 @@ int SubstitutionLogIterator::GetNthComp(int n) const {
 }
 
 int SubstitutionLogIterator::UpdateTermDiacs(int n) {
-  if (!fWritable || fCorrupted || fOperation != kSLLigature)
+  // Once GetRecord has answered false the fields still describe the last
+  // record, but no record is at hand (it starts at the end of the stream).
+  if (!fWritable || fCorrupted || fOperation != kSLLigature ||
+      fRecordStart >= fEnd)
     return kSLErrBadArgument;
   int added = n & 7;
   int termDiacs = fTermDiacs | added;

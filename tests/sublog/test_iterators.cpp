@@ -111,6 +111,24 @@ TEST(Iterators, UpdateTermDiacs) {
   EXPECT_EQ(log.GetSubs()[0], 0x8023);
 }
 
+// Once the walk is over no ligature is at hand: the last one decoded is not
+// changed, nor anything past the stream.
+TEST(Iterators, UpdateTermDiacsAfterTheLastRecord) {
+  SubstitutionLog log;
+  log.SetOutputCount(8);
+  log.StartLigature(3, 0);
+  for (int c : {3, 4, 7}) log.LigatureComponent(c);
+  log.EndLigature(3, 0);
+  SubstitutionLogIterator it(&log, 0);
+  ASSERT_TRUE(it.GetRecord());
+  ASSERT_FALSE(it.GetRecord());
+  EXPECT_EQ(it.UpdateTermDiacs(1), kSLErrBadArgument);
+  std::vector<uint16_t> want{0x8003, 3, 4, 7, 0x8003};
+  EXPECT_EQ(std::vector<uint16_t>(log.GetSubs(), log.GetSubs() + log.GetSubsSize()), want);
+  log.SetInputCount(8);
+  EXPECT_EQ(log.Verify(8, 6), kSLVerifyOK);
+}
+
 TEST(Iterators, VerifyCases) {
   const struct {
     const char* name;
