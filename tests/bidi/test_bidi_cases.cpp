@@ -71,6 +71,12 @@ const ResolveCase kResolveCases[] = {
     {"override", kHand | kUC24, 0, {RLO, L, L, PDF}, {}, {1, 1, 1, 1}, {R, R, R, R}},
     {"mark at the start takes sor", kHand | kUC24, 1, {NSM, L}, {}, {1, 2}, {R, L}},
     {"mark after R", kHand | kUC24, 0, {R, NSM, L}, {}, {1, 1, 0}, {R, R, L}},
+    // Level runs: a run's neutrals at its end take eor from the next run's
+    // level, the embedding codes resolve as neutrals of the inner run.
+    {"neutral before an embedding takes eor", kHand | kUC24, 0, {R, WS, kZuDSRLE, L, PDF},
+     {}, {1, 1, 1, 2, 1}, {R, R, R, L, R}},
+    {"LRE in an RTL paragraph: sor and eor L", kHand | kUC24, 1,
+     {R, kZuDSLRE, EN, ON, PDF, R}, {}, {1, 2, 2, 2, 2, 1}, {R, L, L, L, L, R}},
 
     // Terminator after R.
     {"R ET EN: the ET becomes R", kLv2 | kLv1 | kPk2, 0, {R, ET, EN}, {}, {1, 1, 2}, {R, R, EN}},
