@@ -406,6 +406,7 @@ constexpr int kMacMaskCodePages[11] = {10000, 10004, 10005, 10006,
 }
 
 bool ZuPlatformUtils::GetCPsFromChar(unsigned short ch, unsigned short* mask) {
+  if (!mask) return false;
   // Directional formatting characters fit wherever a space does.
   if (ch >= 0x202A && ch <= 0x202E) ch = 0x0020;
   // Arabic-Indic digits and signs: only the Arabic encoding has them.
@@ -430,6 +431,7 @@ bool ZuPlatformUtils::GetCPsFromChar(unsigned short ch, unsigned short* mask) {
 }
 
 bool ZuPlatformUtils::ProcessMask(unsigned short* acc, unsigned short mask) {
+  if (!acc) return false;
   *acc &= mask;
   return *acc != 0 && (*acc & (*acc - 1)) == 0;
 }

@@ -264,4 +264,27 @@ TEST(UnicodeICU, ArabicFormsInvertThePresentationForms) {
   }
   EXPECT_GT(forms, 200);
   EXPECT_EQ(m.fCount, 0);
+  // The other way: every form a letter lists is a presentation form of that
+  // very letter, of the kind its place names.
+  Mismatches back;
+  int letters = 0;
+  for (UChar32 c : Repertoire()) {
+    V list = List(c, ZuUDArabicForms);
+    if (list.empty()) continue;
+    ++letters;
+    if (list.size() != 4) {
+      back.Add(c, "not four forms");
+      continue;
+    }
+    for (int slot = 0; slot < 4; ++slot) {
+      if (!list[slot]) continue;
+      UChar32 p = UChar32(list[slot]);
+      icu::UnicodeString raw;
+      if (u_getIntPropertyValue(p, UCHAR_DECOMPOSITION_TYPE) != kinds[slot] ||
+          !nfkc->getRawDecomposition(p, raw) || raw != icu::UnicodeString(c))
+        back.Add(c, "form " + std::to_string(slot) + " is not its own");
+    }
+  }
+  EXPECT_GT(letters, 50);
+  EXPECT_EQ(back.fCount, 0);
 }

@@ -219,6 +219,11 @@ TEST(PlatformUtils, GetBestCodePage) {
   EXPECT_TRUE(P::ProcessMask(&acc, 0x0004));
   EXPECT_FALSE(P::ProcessMask(&acc, 0x0001));
   EXPECT_EQ(acc, 0);
+  // A host that passes no place for the answer gets false, not a crash.
+  EXPECT_FALSE(P::GetCPsFromChar('A', nullptr));
+  EXPECT_FALSE(P::ProcessMask(nullptr, 0x0004));
+  EXPECT_TRUE(P::GetCPsFromChar(0x05D0, &mask));
+  EXPECT_EQ(mask, 0x0004);
 }
 
 TEST(PlatformUtils, PlatformFacts) {

@@ -127,8 +127,13 @@ TEST(UnicodeData, Scripts) {
                {0x20, -1},   {0x300, -1},  {0x64B, -1},   {0x10A0, 23},
                {0x1200, 28}, {0x1000, 19}, {0x16A0, 0},   {0xE812, 0},
                {0xF600, 4},  {0xE818, -1}};
-  for (const Case& c : cases)
-    EXPECT_EQ(int16_t(U16(c.cp, ZuUDScript)), c.script) << std::hex << c.cp;
+  for (const Case& c : cases) {
+    Answer a = Query(c.cp, ZuUDScript, 2);
+    int16_t script;
+    std::memcpy(&script, a.fBytes.data(), 2);
+    EXPECT_EQ(a.fResult, 0) << std::hex << c.cp;
+    EXPECT_EQ(script, c.script) << std::hex << c.cp;
+  }
 }
 
 TEST(UnicodeData, PrivateUseCharacters) {
