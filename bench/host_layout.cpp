@@ -8,17 +8,16 @@
 #include <vector>
 
 #include "ZuHostFontFile.h"
+#include "tests/host/HostShaping.h"
 #include "zuvari/ZuOTFeatureInfo.h"
 
 #ifdef ZU_HAVE_HARFBUZZ
-#include <hb.h>
+#include "tests/host/HarfBuzzOracle.h"
 #endif
 
 namespace {
 
 const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* kSubst[] = {"rvrn", "ltra", "ltrm", "ccmp", "locl", "rlig", "liga", "clig", "calt", "rclt"};
-const char* kPos[] = {"curs", "dist", "kern", "mark", "mkmk", "abvm", "blwm"};
 
 std::vector<uint32_t> Text() {
   const char* para =
@@ -30,33 +29,19 @@ std::vector<uint32_t> Text() {
   return t;
 }
 
-ZuOTTag Tag(const char* s) { return ZuOTTag(s[0]) | ZuOTTag(s[1]) << 8 | ZuOTTag(s[2]) << 16 | ZuOTTag(s[3]) << 24; }
-
 struct HostShaper {
   std::unique_ptr<zuhost::FontFile> font = zuhost::FontFile::Open(kFont);
-  std::vector<ZuOTTag> subst, pos;
+  std::vector<ZuOTTag> subst = hosttest::Tags(hosttest::kLatinSubstFeatures);
+  std::vector<ZuOTTag> pos = hosttest::Tags(hosttest::kPosFeatures);
   std::vector<ZuRealGlyphPoint> glyphs;
-  HostShaper() {
-    for (const char* t : kSubst) subst.push_back(Tag(t));
-    for (const char* t : kPos) pos.push_back(Tag(t));
-  }
   int Shape(const std::vector<uint32_t>& text) {
     glyphs.resize(text.size() * 2);
-    for (size_t i = 0; i < text.size(); ++i) glyphs[i] = {font->GlyphOf(text[i]), 0, 0};
+    hosttest::FillGlyphs(*font, text, glyphs);
+    int count = int(text.size());
+    hosttest::Substitute(*font, glyphs, &count, subst, "latn");
     ZuOTCallbacks cb{};
-    _t_ZuOTFeatureInfo info{};
-    info.fVersion = 3;
-    info.fFlags = kZuOTSubstitute;
-    info.fTags = subst.data();
-    info.fCount = int(subst.size());
-    info.fScriptTag = "latn";
-    info.fLanguageTag = "dflt";
-    info.fCallbacks = &cb;
-    int count = int(text.size()), capacity = int(glyphs.size());
-    font->Layout().Apply(glyphs.data(), &count, &capacity, &info, nullptr);
-    info.fFlags = kZuOTPosition;
-    info.fTags = pos.data();
-    info.fCount = int(pos.size());
+    _t_ZuOTFeatureInfo info = hosttest::FeatureInfo(kZuOTPosition, pos, "latn", &cb);
+    int capacity = int(glyphs.size());
     float start[2] = {0, 0};
     font->Layout().Apply(glyphs.data(), &count, &capacity, &info, start);
     return count;
@@ -65,24 +50,8 @@ struct HostShaper {
 
 #ifdef ZU_HAVE_HARFBUZZ
 struct HarfBuzzShaper {
-  hb_blob_t* blob = hb_blob_create_from_file(kFont);
-  hb_face_t* face = hb_face_create(blob, 0);
-  hb_font_t* font = hb_font_create(face);
-  hb_buffer_t* buf = hb_buffer_create();
-  ~HarfBuzzShaper() {
-    hb_buffer_destroy(buf);
-    hb_font_destroy(font);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
-  }
-  int Shape(const std::vector<uint32_t>& text) {
-    hb_buffer_clear_contents(buf);
-    hb_buffer_add_utf32(buf, text.data(), int(text.size()), 0, int(text.size()));
-    hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
-    hb_buffer_set_script(buf, HB_SCRIPT_LATIN);
-    hb_shape(font, buf, nullptr, 0);
-    return int(hb_buffer_get_length(buf));
-  }
+  hosttest::HarfBuzzOracle oracle{kFont};
+  int Shape(const std::vector<uint32_t>& text) { return oracle.Run(text, HB_DIRECTION_LTR, HB_SCRIPT_LATIN); }
 };
 #endif
 

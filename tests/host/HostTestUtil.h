@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HostShaping.h"
 #include "ZuHostFontFile.h"
 #include "fixtures/FixtureGlyphs.h"
 #include "zuvari/ZuOTFeatureInfo.h"
@@ -39,12 +40,6 @@ inline int Record(void* data, int index, int event, int count) {
   return 0;
 }
 
-inline ZuOTTag Tag(const std::string& s) {
-  char t[5] = {' ', ' ', ' ', ' ', 0};
-  for (size_t i = 0; i < 4 && i < s.size(); ++i) t[i] = s[i];
-  return ZuMakeOTTag(t);
-}
-
 struct Call {
   Call(std::vector<std::string> t = {}) : tags(std::move(t)) {}
   std::vector<std::string> tags;
@@ -68,26 +63,19 @@ struct Result {
 inline Result Shape(const zuhost::FontFile& font, const std::vector<int>& in, const Call& c,
                   bool positioning = false, ZuOTCallbacks* extra = nullptr) {
   Result r;
-  std::vector<ZuOTTag> tags;
-  for (const std::string& t : c.tags) tags.push_back(Tag(t));
+  std::vector<ZuOTTag> tags = Tags(c.tags);
   int capacity = c.capacity >= 0 ? c.capacity : 64;
   std::vector<ZuRealGlyphPoint> glyphs(size_t(std::max<int>(capacity, int(in.size()))));
   for (size_t i = 0; i < in.size(); ++i) glyphs[i] = {in[i], 0, 0};
   r.changes.assign(in.size(), 0);
   ZuOTCallbacks cb{&Record, nullptr, &r.events, 0};
   if (extra) cb = *extra;
-  _t_ZuOTFeatureInfo info{};
-  info.fVersion = kZuOTFeatureInfoVersion;
-  info.fFlags = uint16_t((positioning ? kZuOTPosition : kZuOTSubstitute) |
-                         (c.rtl ? kZuOTRightToLeft : 0));
-  info.fTags = tags.data();
-  info.fCount = int(tags.size());
+  _t_ZuOTFeatureInfo info = FeatureInfo(
+      uint16_t((positioning ? kZuOTPosition : kZuOTSubstitute) | (c.rtl ? kZuOTRightToLeft : 0)),
+      tags, c.script, &cb, c.language);
   info.fChoices = c.choices.empty() ? nullptr : c.choices.data();
   info.fChangeAttribs = r.changes.data();
   info.fRanges = c.ranges.empty() ? nullptr : c.ranges.data();
-  info.fScriptTag = c.script;
-  info.fLanguageTag = c.language;
-  info.fCallbacks = &cb;
   r.count = int(in.size());
   r.capacity = capacity;
   float start[2] = {0, 0};
@@ -100,6 +88,18 @@ inline Result Shape(const zuhost::FontFile& font, const std::vector<int>& in, co
     r.y.push_back(glyphs[size_t(i)].fY);
   }
   return r;
+}
+
+// The advances and offsets shaping engines agree on, glyph by glyph; where
+// names the text in failure messages.
+inline void ExpectSamePositions(const std::vector<zuhost::ot::RawPosition>& got,
+                                const std::vector<zuhost::ot::RawPosition>& expected,
+                                const std::string& where) {
+  for (size_t i = 0; i < got.size() && i < expected.size(); ++i) {
+    EXPECT_EQ(got[i].xAdvance, expected[i].xAdvance) << where << " glyph " << i;
+    EXPECT_EQ(got[i].xOffset, expected[i].xOffset) << where << " glyph " << i;
+    EXPECT_EQ(got[i].yOffset, expected[i].yOffset) << where << " glyph " << i;
+  }
 }
 
 }  // namespace hosttest

@@ -46,22 +46,14 @@ void ExerciseScript(const Layout& layout, int numGlyphs, const char* script) {
                                 "ss04", "salt", "kern", "mark", "mkmk", "curs", "dist",
                                 "ss05", "cpsp", "locl", "clig", "init", "medi", "fina",
                                 "rlig", "akhn", "half", "pres", "abvs", "blws"};
-  std::vector<ZuOTTag> tags;
-  for (const char* t : kTags) tags.push_back(hosttest::Tag(t));
+  std::vector<ZuOTTag> tags = hosttest::Tags(kTags);
   std::vector<ZuRealGlyphPoint> g(256);
   int n = 40;
   for (int i = 0; i < n; ++i) g[size_t(i)] = {i % 7 == 6 ? -20 : (i * 37) % std::max(numGlyphs, 1), 0, 0};
   std::vector<uint8_t> changes(256, 0);
   ZuOTCallbacks cb{};
-  _t_ZuOTFeatureInfo info{};
-  info.fVersion = 3;
-  info.fFlags = kZuOTSubstitute;
-  info.fTags = tags.data();
-  info.fCount = int(tags.size());
+  _t_ZuOTFeatureInfo info = hosttest::FeatureInfo(kZuOTSubstitute, tags, script, &cb);
   info.fChangeAttribs = changes.data();
-  info.fScriptTag = script;
-  info.fLanguageTag = "dflt";
-  info.fCallbacks = &cb;
   int count = n, capacity = int(g.size());
   int r = layout.Apply(g.data(), &count, &capacity, &info, nullptr);
   EXPECT_TRUE(r == 0 || r == 6 || r == 11) << r;
@@ -197,13 +189,8 @@ TEST(CorruptTables, OffsetsSharedManyTimesOverDoNotHang) {
   std::vector<uint8_t> none;
   Layout l = Make(gsub, none, none, none);
   std::vector<ZuRealGlyphPoint> g(16, ZuRealGlyphPoint{1, 0, 0});
-  ZuOTTag tag = hosttest::Tag("liga");
-  _t_ZuOTFeatureInfo info{};
-  info.fVersion = 3;
-  info.fFlags = kZuOTSubstitute;
-  info.fTags = &tag;
-  info.fCount = 1;
-  info.fScriptTag = "latn";
+  std::vector<ZuOTTag> liga = hosttest::Tags({"liga"});
+  _t_ZuOTFeatureInfo info = hosttest::FeatureInfo(kZuOTSubstitute, liga, "latn", nullptr, nullptr);
   int count = 8, capacity = 16;
   EXPECT_EQ(l.Apply(g.data(), &count, &capacity, &info, nullptr), 0);
   EXPECT_EQ(count, 8);

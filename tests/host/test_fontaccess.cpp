@@ -87,16 +87,9 @@ TEST_F(FontAccess, MappingAndMetrics) {
   EXPECT_FALSE(access.ZuGetPairKern(inst, glyphs[0], glyphs[1], &kern));
   // For Latin they do: V moves left by 131 units of 2048.
   ZuRealGlyphPoint pair[2] = {{glyphs[0], 0, 0}, {glyphs[1], 0, 0}};
-  ZuOTTag tag = ZuMakeOTTag("kern");
+  std::vector<ZuOTTag> kernTag = hosttest::Tags({"kern"});
   ZuOTCallbacks cb{};
-  _t_ZuOTFeatureInfo info{};
-  info.fVersion = 3;
-  info.fFlags = kZuOTPosition;
-  info.fTags = &tag;
-  info.fCount = 1;
-  info.fScriptTag = "latn";
-  info.fLanguageTag = "dflt";
-  info.fCallbacks = &cb;
+  _t_ZuOTFeatureInfo info = hosttest::FeatureInfo(kZuOTPosition, kernTag, "latn", &cb);
   int two = 2, cap = 2;
   float origin[2] = {0, 0};
   ASSERT_EQ(access.ZuApplyOTFeatures(inst, pair, &two, &cap, &info, origin), 0);

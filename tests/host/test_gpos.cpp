@@ -62,13 +62,8 @@ TEST_F(Gpos, AdjustmentsAccumulateInEm) {
 
 TEST_F(Gpos, RawPositionsMatchTheUsualConvention) {
   std::vector<ZuRealGlyphPoint> g = {{kX, 0, 0}, {kY, 0, 0}, {kZ, 0, 0}};
-  ZuOTTag tag = hosttest::Tag("curs");
-  _t_ZuOTFeatureInfo info{};
-  info.fVersion = 3;
-  info.fFlags = kZuOTPosition;
-  info.fTags = &tag;
-  info.fCount = 1;
-  info.fScriptTag = "latn";
+  std::vector<ZuOTTag> curs = hosttest::Tags({"curs"});
+  _t_ZuOTFeatureInfo info = hosttest::FeatureInfo(kZuOTPosition, curs, "latn", nullptr, nullptr);
   std::vector<zuhost::ot::RawPosition> raw;
   ASSERT_EQ(basic->Layout().PositionRaw(g.data(), 3, &info, &raw), 0);
   ASSERT_EQ(raw.size(), 3u);

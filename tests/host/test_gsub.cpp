@@ -126,15 +126,8 @@ TEST_F(Gsub, TooSmallAnswersSixAndChangesNothing) {
   std::vector<ZuRealGlyphPoint> glyphs = {{kX, 0, 0}, {kA, 0, 0}, {kB, 0, 0}};
   std::vector<Event> events;
   ZuOTCallbacks cb{&hosttest::Record, nullptr, &events, 0};
-  ZuOTTag tag = hosttest::Tag("ccmp");
-  _t_ZuOTFeatureInfo info{};
-  info.fVersion = 3;
-  info.fFlags = kZuOTSubstitute;
-  info.fTags = &tag;
-  info.fCount = 1;
-  info.fScriptTag = "latn";
-  info.fLanguageTag = "dflt";
-  info.fCallbacks = &cb;
+  std::vector<ZuOTTag> ccmp = hosttest::Tags({"ccmp"});
+  _t_ZuOTFeatureInfo info = hosttest::FeatureInfo(kZuOTSubstitute, ccmp, "latn", &cb);
   int count = 3, capacity = 3;
   EXPECT_EQ(basic->Layout().Apply(glyphs.data(), &count, &capacity, &info, nullptr), 6);
   EXPECT_EQ(count, 5);

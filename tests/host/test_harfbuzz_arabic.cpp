@@ -5,11 +5,11 @@
 #include "HostTestUtil.h"
 
 #ifdef ZU_HAVE_HARFBUZZ
-#include <hb.h>
-
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include "HarfBuzzOracle.h"
 
 namespace {
 
@@ -92,21 +92,9 @@ struct CharTracker {
 int Stage(const zuhost::FontFile& font, std::vector<ZuRealGlyphPoint>& g, int* count,
           const std::vector<std::string>& tags, const std::vector<int>& ranges,
           CharTracker* tracker = nullptr) {
-  std::vector<ZuOTTag> t;
-  for (const std::string& s : tags) t.push_back(hosttest::Tag(s));
-  ZuOTCallbacks cb{};
-  if (tracker) cb = ZuOTCallbacks{&CharTracker::Proc, nullptr, tracker, 0};
-  _t_ZuOTFeatureInfo info{};
-  info.fVersion = 3;
-  info.fFlags = kZuOTSubstitute;
-  info.fTags = t.data();
-  info.fCount = int(t.size());
-  info.fRanges = ranges.empty() ? nullptr : ranges.data();
-  info.fScriptTag = "arab";
-  info.fLanguageTag = "dflt";
-  info.fCallbacks = &cb;
-  int capacity = int(g.size());
-  return font.Layout().Apply(g.data(), count, &capacity, &info, nullptr);
+  ZuOTCallbacks cb{&CharTracker::Proc, nullptr, tracker, 0};
+  return hosttest::Substitute(font, g, count, hosttest::Tags(tags), "arab", ranges,
+                              tracker ? &cb : nullptr);
 }
 
 class HarfBuzzArabic : public ::testing::TestWithParam<const char*> {};
@@ -127,32 +115,11 @@ TEST_P(HarfBuzzArabic, StagedShapingAlike) {
   for (const std::u32string& t : texts) {
     std::vector<uint32_t> text(t.begin(), t.end());
     if (std::any_of(text.begin(), text.end(), [&](uint32_t c) { return font->GlyphOf(c) == 0; })) continue;
-    // HarfBuzz.
-    hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
-    hb_face_t* face = hb_face_create(blob, 0);
-    hb_font_t* hbfont = hb_font_create(face);
-    hb_buffer_t* buf = hb_buffer_create();
-    hb_buffer_add_utf32(buf, text.data(), int(text.size()), 0, int(text.size()));
-    hb_buffer_set_direction(buf, HB_DIRECTION_RTL);
-    hb_buffer_set_script(buf, HB_SCRIPT_ARABIC);
-    hb_shape(hbfont, buf, nullptr, 0);
-    unsigned n;
-    hb_glyph_info_t* hbInfo = hb_buffer_get_glyph_infos(buf, &n);
-    hb_glyph_position_t* hbPos = hb_buffer_get_glyph_positions(buf, &n);
-    std::vector<int> expectGlyphs;
-    std::vector<zuhost::ot::RawPosition> expectPos;
-    for (unsigned i = n; i-- > 0;) {  // back to logical order
-      expectGlyphs.push_back(int(hbInfo[i].codepoint));
-      expectPos.push_back({hbPos[i].x_advance, hbPos[i].y_advance, hbPos[i].x_offset, hbPos[i].y_offset});
-    }
-    hb_buffer_destroy(buf);
-    hb_font_destroy(hbfont);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
+    hosttest::Shaped hb = hosttest::ShapeHarfBuzz(path, text, HB_DIRECTION_RTL, HB_SCRIPT_ARABIC);
 
     // The host, stage by stage.
     std::vector<ZuRealGlyphPoint> g(text.size() * 4 + 16);
-    for (size_t i = 0; i < text.size(); ++i) g[i] = {font->GlyphOf(text[i]), 0, 0};
+    hosttest::FillGlyphs(*font, text, g);
     int count = int(text.size());
     ASSERT_EQ(Stage(*font, g, &count, {"rvrn"}, {}), 0);
     ASSERT_EQ(Stage(*font, g, &count, {"stch", "rtla", "rtlm"}, {}), 0);
@@ -176,7 +143,9 @@ TEST_P(HarfBuzzArabic, StagedShapingAlike) {
         ranges.push_back(j);
         i = j + 1;
       }
-      if (!tags.empty()) ASSERT_EQ(Stage(*font, g, &count, tags, ranges, &tracker), 0);
+      if (!tags.empty()) {
+        ASSERT_EQ(Stage(*font, g, &count, tags, ranges, &tracker), 0);
+      }
       ASSERT_EQ(int(tracker.charOf.size()), count);
     }
     ASSERT_EQ(Stage(*font, g, &count, {"rlig"}, {}), 0);
@@ -184,28 +153,14 @@ TEST_P(HarfBuzzArabic, StagedShapingAlike) {
     ASSERT_EQ(Stage(*font, g, &count, {"mset", "liga", "clig"}, {}), 0);
     std::vector<int> glyphs;
     for (int i = 0; i < count; ++i) glyphs.push_back(g[size_t(i)].fGlyphID);
-    ASSERT_EQ(glyphs, expectGlyphs) << path << " text " << (&t - texts);
+    ASSERT_EQ(glyphs, hb.glyphs) << path << " text " << (&t - texts);
     ++compared;
 
-    std::vector<ZuOTTag> pos;
-    for (const char* f : {"curs", "dist", "kern", "mark", "mkmk", "abvm", "blwm"}) pos.push_back(hosttest::Tag(f));
-    ZuOTCallbacks cb{};
-    _t_ZuOTFeatureInfo call{};
-    call.fVersion = 3;
-    call.fFlags = kZuOTPosition | kZuOTRightToLeft;
-    call.fTags = pos.data();
-    call.fCount = int(pos.size());
-    call.fScriptTag = "arab";
-    call.fLanguageTag = "dflt";
-    call.fCallbacks = &cb;
     std::vector<zuhost::ot::RawPosition> got;
-    ASSERT_EQ(font->Layout().PositionRaw(g.data(), count, &call, &got), 0);
-    for (size_t i = 0; i < got.size(); ++i) {
-      if (font->Layout().GlyphClass(glyphs[i]) == 3) got[i].xAdvance = 0;
-      EXPECT_EQ(got[i].xAdvance, expectPos[i].xAdvance) << path << " text " << (&t - texts) << " glyph " << i;
-      EXPECT_EQ(got[i].xOffset, expectPos[i].xOffset) << path << " text " << (&t - texts) << " glyph " << i;
-      EXPECT_EQ(got[i].yOffset, expectPos[i].yOffset) << path << " text " << (&t - texts) << " glyph " << i;
-    }
+    ASSERT_EQ(hosttest::PositionRaw(*font, g.data(), count, hosttest::Tags(hosttest::kPosFeatures), "arab", true, &got),
+              0);
+    hosttest::ZeroMarkAdvances(*font, g.data(), got);
+    hosttest::ExpectSamePositions(got, hb.pos, path + " text " + std::to_string(&t - texts));
   }
   EXPECT_GE(compared, 3) << path;
 }

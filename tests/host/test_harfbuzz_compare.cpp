@@ -4,88 +4,41 @@
 #include "HostTestUtil.h"
 
 #ifdef ZU_HAVE_HARFBUZZ
-#include <hb.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
+#include "HarfBuzzOracle.h"
+
 namespace {
 
-// HarfBuzz applies these for left-to-right Latin text; the host is asked for
-// the same.
-const char* kSubstFeatures[] = {"rvrn", "ltra", "ltrm", "ccmp", "locl", "rlig",
-                                "liga", "clig", "calt", "rclt"};
-const char* kPosFeatures[] = {"curs", "dist", "kern", "mark", "mkmk", "abvm", "blwm"};
-
-struct Shaped {
-  std::vector<int> glyphs;
-  std::vector<zuhost::ot::RawPosition> pos;
-};
+using hosttest::kPosFeatures;
+using hosttest::Shaped;
 
 std::vector<uint32_t> Utf32(const std::u32string& s) { return std::vector<uint32_t>(s.begin(), s.end()); }
 
 Shaped ShapeHost(const zuhost::FontFile& font, const std::vector<uint32_t>& text) {
   Shaped out;
   std::vector<ZuRealGlyphPoint> g(text.size() * 4 + 16);
-  for (size_t i = 0; i < text.size(); ++i) g[i] = {font.GlyphOf(text[i]), 0, 0};
-  std::vector<ZuOTTag> tags;
-  for (const char* t : kSubstFeatures) tags.push_back(hosttest::Tag(t));
-  ZuOTCallbacks cb{};
-  _t_ZuOTFeatureInfo info{};
-  info.fVersion = 3;
-  info.fFlags = kZuOTSubstitute;
-  info.fTags = tags.data();
-  info.fCount = int(tags.size());
-  info.fScriptTag = "latn";
-  info.fLanguageTag = "dflt";
-  info.fCallbacks = &cb;
-  int count = int(text.size()), capacity = int(g.size());
-  int r = font.Layout().Apply(g.data(), &count, &capacity, &info, nullptr);
+  hosttest::FillGlyphs(font, text, g);
+  int count = int(text.size());
+  int r = hosttest::Substitute(font, g, &count, hosttest::Tags(hosttest::kLatinSubstFeatures), "latn");
   EXPECT_TRUE(r == 0 || (r == 11 && !font.Layout().HasGSUB()));
-  tags.clear();
-  for (const char* t : kPosFeatures) tags.push_back(hosttest::Tag(t));
-  info.fFlags = kZuOTPosition;
-  info.fTags = tags.data();
-  info.fCount = int(tags.size());
-  r = font.Layout().PositionRaw(g.data(), count, &info, &out.pos);
+  r = hosttest::PositionRaw(font, g.data(), count, hosttest::Tags(kPosFeatures), "latn", false, &out.pos);
   if (r == 11) {  // no GPOS: natural advances
     out.pos.clear();
     for (int i = 0; i < count; ++i) out.pos.push_back({font.Layout().Advance(g[size_t(i)].fGlyphID), 0, 0, 0});
   }
   EXPECT_TRUE(r == 0 || (r == 11 && !font.Layout().HasGPOS()));
-  for (int i = 0; i < count; ++i) {
-    out.glyphs.push_back(g[size_t(i)].fGlyphID);
-    // Shaping engines give marks no advance of their own.
-    if (font.Layout().GlyphClass(g[size_t(i)].fGlyphID) == 3) out.pos[size_t(i)].xAdvance = 0;
-  }
+  hosttest::ZeroMarkAdvances(font, g.data(), out.pos);
+  for (int i = 0; i < count; ++i) out.glyphs.push_back(g[size_t(i)].fGlyphID);
   return out;
 }
 
+// Left-to-right text in an undetermined language.
 Shaped ShapeHarfBuzz(const std::string& path, const std::vector<uint32_t>& text,
                      hb_script_t script = HB_SCRIPT_LATIN) {
-  Shaped out;
-  hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
-  hb_face_t* face = hb_face_create(blob, 0);
-  hb_font_t* font = hb_font_create(face);
-  hb_buffer_t* buf = hb_buffer_create();
-  hb_buffer_add_utf32(buf, text.data(), int(text.size()), 0, int(text.size()));
-  hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
-  hb_buffer_set_script(buf, script);
-  hb_buffer_set_language(buf, hb_language_from_string("und", -1));
-  hb_shape(font, buf, nullptr, 0);
-  unsigned n;
-  hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
-  hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
-  for (unsigned i = 0; i < n; ++i) {
-    out.glyphs.push_back(int(info[i].codepoint));
-    out.pos.push_back({pos[i].x_advance, pos[i].y_advance, pos[i].x_offset, pos[i].y_offset});
-  }
-  hb_buffer_destroy(buf);
-  hb_font_destroy(font);
-  hb_face_destroy(face);
-  hb_blob_destroy(blob);
-  return out;
+  return hosttest::ShapeHarfBuzz(path, text, HB_DIRECTION_LTR, script, "und");
 }
 
 // Every text that a font covers entirely, on every DejaVu and Noto font
@@ -124,11 +77,7 @@ TEST(HarfBuzzCompare, LatinTextShapesAlikeOnEveryInstalledFont) {
       if (path.find("/DejaVuSans.ttf") != std::string::npos) sawDejaVuSans = true;
       if (path.find("/NotoSans-Regular.ttf") != std::string::npos) sawNotoSans = true;
       ASSERT_EQ(host.glyphs, hb.glyphs) << path << " text " << (&t - texts);
-      for (size_t i = 0; i < hb.pos.size(); ++i) {
-        EXPECT_EQ(host.pos[i].xAdvance, hb.pos[i].xAdvance) << path << " text " << (&t - texts) << " glyph " << i;
-        EXPECT_EQ(host.pos[i].xOffset, hb.pos[i].xOffset) << path << " text " << (&t - texts) << " glyph " << i;
-        EXPECT_EQ(host.pos[i].yOffset, hb.pos[i].yOffset) << path << " text " << (&t - texts) << " glyph " << i;
-      }
+      hosttest::ExpectSamePositions(host.pos, hb.pos, path + " text " + std::to_string(&t - texts));
     }
   }
   EXPECT_TRUE(sawDejaVuSans);
@@ -172,48 +121,15 @@ TEST_P(HarfBuzzCompareRTL, PositioningAlike) {
   for (int ti = 0; ti < 3; ++ti) {
     const std::u32string& t = texts[ti];
     std::vector<uint32_t> text(t.begin(), t.end());
-    hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
-    hb_face_t* face = hb_face_create(blob, 0);
-    hb_font_t* hbfont = hb_font_create(face);
-    hb_buffer_t* buf = hb_buffer_create();
-    hb_buffer_add_utf32(buf, text.data(), int(text.size()), 0, int(text.size()));
-    hb_buffer_set_direction(buf, HB_DIRECTION_RTL);
-    hb_buffer_set_script(buf, GetParam().script);
-    hb_shape(hbfont, buf, nullptr, 0);
-    unsigned n;
-    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
-    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
-    // Back to logical order.
+    Shaped hb = hosttest::ShapeHarfBuzz(path, text, HB_DIRECTION_RTL, GetParam().script);
     std::vector<ZuRealGlyphPoint> glyphs;
-    std::vector<zuhost::ot::RawPosition> expected;
-    for (unsigned i = n; i-- > 0;) {
-      glyphs.push_back({int32_t(info[i].codepoint), 0, 0});
-      expected.push_back({pos[i].x_advance, pos[i].y_advance, pos[i].x_offset, pos[i].y_offset});
-    }
-    hb_buffer_destroy(buf);
-    hb_font_destroy(hbfont);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
-
-    std::vector<ZuOTTag> tags;
-    for (const char* f : kPosFeatures) tags.push_back(hosttest::Tag(f));
-    ZuOTCallbacks cb{};
-    _t_ZuOTFeatureInfo call{};
-    call.fVersion = 3;
-    call.fFlags = kZuOTPosition | kZuOTRightToLeft;
-    call.fTags = tags.data();
-    call.fCount = int(tags.size());
-    call.fScriptTag = GetParam().tag;
-    call.fLanguageTag = "dflt";
-    call.fCallbacks = &cb;
+    for (int id : hb.glyphs) glyphs.push_back({int32_t(id), 0, 0});
     std::vector<zuhost::ot::RawPosition> got;
-    ASSERT_EQ(font->Layout().PositionRaw(glyphs.data(), int(glyphs.size()), &call, &got), 0);
-    for (size_t i = 0; i < got.size(); ++i) {
-      if (font->Layout().GlyphClass(glyphs[i].fGlyphID) == 3) got[i].xAdvance = 0;
-      EXPECT_EQ(got[i].xAdvance, expected[i].xAdvance) << path << " text " << ti << " glyph " << i;
-      EXPECT_EQ(got[i].xOffset, expected[i].xOffset) << path << " text " << ti << " glyph " << i;
-      EXPECT_EQ(got[i].yOffset, expected[i].yOffset) << path << " text " << ti << " glyph " << i;
-    }
+    ASSERT_EQ(hosttest::PositionRaw(*font, glyphs.data(), int(glyphs.size()), hosttest::Tags(kPosFeatures),
+                                    GetParam().tag, true, &got),
+              0);
+    hosttest::ZeroMarkAdvances(*font, glyphs.data(), got);
+    hosttest::ExpectSamePositions(got, hb.pos, path + " text " + std::to_string(ti));
   }
 }
 

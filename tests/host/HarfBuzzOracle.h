@@ -1,0 +1,80 @@
+// HarfBuzz as the oracle of the reference host's tests and the yardstick of
+// its benchmark: one font, shaped text read back in logical order.
+// Include only where ZU_HAVE_HARFBUZZ is defined.
+#pragma once
+
+#include <hb.h>
+
+#include <string>
+#include <vector>
+
+#include "ot/OTLayout.h"
+
+namespace hosttest {
+
+struct Shaped {
+  std::vector<int> glyphs;
+  std::vector<zuhost::ot::RawPosition> pos;
+};
+
+class HarfBuzzOracle {
+ public:
+  explicit HarfBuzzOracle(const std::string& path)
+      : blob_(hb_blob_create_from_file(path.c_str())),
+        face_(hb_face_create(blob_, 0)),
+        font_(hb_font_create(face_)),
+        buf_(hb_buffer_create()) {}
+  ~HarfBuzzOracle() {
+    hb_buffer_destroy(buf_);
+    hb_font_destroy(font_);
+    hb_face_destroy(face_);
+    hb_blob_destroy(blob_);
+  }
+  HarfBuzzOracle(const HarfBuzzOracle&) = delete;
+  HarfBuzzOracle& operator=(const HarfBuzzOracle&) = delete;
+
+  // Shapes text with the default features; a null language leaves it unset.
+  // Answers the number of glyphs, which stay in the buffer in visual order.
+  int Run(const std::vector<uint32_t>& text, hb_direction_t dir, hb_script_t script,
+          const char* language = nullptr) {
+    hb_buffer_clear_contents(buf_);
+    hb_buffer_add_utf32(buf_, text.data(), int(text.size()), 0, int(text.size()));
+    hb_buffer_set_direction(buf_, dir);
+    hb_buffer_set_script(buf_, script);
+    if (language) hb_buffer_set_language(buf_, hb_language_from_string(language, -1));
+    hb_shape(font_, buf_, nullptr, 0);
+    return int(hb_buffer_get_length(buf_));
+  }
+
+  // Shapes text and gives glyphs and positions in logical order (right to
+  // left output turned back).
+  Shaped Shape(const std::vector<uint32_t>& text, hb_direction_t dir, hb_script_t script,
+               const char* language = nullptr) {
+    Run(text, dir, script, language);
+    unsigned n;
+    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf_, &n);
+    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf_, &n);
+    Shaped out;
+    for (unsigned k = 0; k < n; ++k) {
+      unsigned i = HB_DIRECTION_IS_BACKWARD(dir) ? n - 1 - k : k;
+      out.glyphs.push_back(int(info[i].codepoint));
+      out.pos.push_back({pos[i].x_advance, pos[i].y_advance, pos[i].x_offset, pos[i].y_offset});
+    }
+    return out;
+  }
+
+ private:
+  hb_blob_t* blob_;
+  hb_face_t* face_;
+  hb_font_t* font_;
+  hb_buffer_t* buf_;
+};
+
+// One text on the font at path.
+inline Shaped ShapeHarfBuzz(const std::string& path, const std::vector<uint32_t>& text,
+                            hb_direction_t dir, hb_script_t script,
+                            const char* language = nullptr) {
+  return HarfBuzzOracle(path).Shape(text, dir, script, language);
+}
+
+}  // namespace hosttest
