@@ -1,0 +1,21 @@
+// Skipping for missing packages, fonts or data files.
+//
+// A developer's machine may lack a font or a Debian package that a test
+// compares against; the test then skips and says what is missing. On CI
+// (CI=true) every such input must be present, so the same condition fails:
+// a CI run must never pass by skipping.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+inline bool ZuRunningOnCI() {
+  const char* ci = std::getenv("CI");
+  return ci && std::strcmp(ci, "true") == 0;
+}
+
+// Use as a statement: ZU_SKIP_MISSING() << "DejaVu Sans is not installed";
+#define ZU_SKIP_MISSING() \
+  if (ZuRunningOnCI()) GTEST_FAIL() << "missing on CI: "; else GTEST_SKIP()
