@@ -17,5 +17,9 @@ inline bool ZuRunningOnCI() {
 }
 
 // Use as a statement: ZU_SKIP_MISSING() << "DejaVu Sans is not installed";
-#define ZU_SKIP_MISSING() \
-  if (ZuRunningOnCI()) GTEST_FAIL() << "missing on CI: "; else GTEST_SKIP()
+// Like GTEST_SKIP(), it returns from the (void) function it stands in.
+#define ZU_SKIP_MISSING()                                            \
+  return GTEST_MESSAGE_(ZuRunningOnCI() ? "Missing on CI" : "Skipped", \
+                        ZuRunningOnCI()                              \
+                            ? ::testing::TestPartResult::kFatalFailure \
+                            : ::testing::TestPartResult::kSkip)
