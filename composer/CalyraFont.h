@@ -235,6 +235,9 @@ class GlyphInfoMap : public ZuHashTable<GlyphInfo> {
 constexpr int kZuCodeInfoNodeSize = int(sizeof(ZuHashTableNode<CodeInfo>));
 constexpr int kZuGlyphInfoNodeSize = int(sizeof(ZuHashTableNode<GlyphInfo>));
 
+// The unit matrix of the instances the font classes make.
+extern const float gUnitMatrix[6];
+
 // Null-terminated list of font names that get the dingbat flag.
 extern const char* const gDingbatFontNames[];
 
@@ -324,7 +327,7 @@ class CalyraFont : public IZuFont {
   float fDescent = 0;
   float fLeading = 0;
   std::atomic<uint8_t> fDigitsProbed{0};
-  bool fDigitSupport[18] = {};
+  std::atomic<bool> fDigitSupport[18] = {};
   int32_t fSpaceGlyph = -1;
   float fSpaceWidth = 0.5f;
   int32_t fKashidaGlyph = -1;
