@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "composer/CalyraLigatures.h"
+#include "zuvari/ZuCalyra.h"
 #include "zuvari/ZuFontAccess.h"
 #include "zuvari/ZuHashTable.h"
 #include "zuvari/ZuMem.h"
@@ -23,9 +24,6 @@ class IZuFontContext;
 class IZuFontAccess;
 class IZuMultiProcessing;
 class ZuAllocPool;
-
-// Mark class of a glyph (0 for glyphs that are not marks).
-typedef int32_t ZuGlyphClass;
 
 // True for a character-database character kind that names a combining mark.
 bool IsMark(int kind);
