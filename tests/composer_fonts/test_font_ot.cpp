@@ -544,3 +544,33 @@ TEST(FontOT, TagFunctionsStayInTheLanguageTable) {
   EXPECT_STREQ(CalyraFontOT::GetScriptTag(-5), "latn");
   EXPECT_STREQ(CalyraFontOT::GetScriptTag(1 << 20), "latn");
 }
+
+// ---- joining forms ----
+
+TEST(FontBase, CommitCursivityTakesTheStoredFormsAndTheOverrides) {
+  FontEnv env;
+  FakeFont f = LatinFont();
+  f.fCmap[0x064A] = 400;  // yeh and its forms
+  f.fCmap[0xFEF1] = 401;
+  f.fCmap[0xFEF2] = 402;
+  f.fCmap[0xFEF3] = 403;
+  f.fCmap[0xFEF4] = 404;
+  f.fCmap[0x0649] = 410;  // alef maksura
+  f.fCmap[0xFEEF] = 411;
+  f.fCmap[0xFEF0] = 412;
+  f.fCmap[0x06CC] = 411;  // Farsi yeh drawn as alef maksura: synthesised
+  auto font = env.Make<TestUCFont>(env.Add(f));
+  ASSERT_EQ(font->GetCodeInfo(0x06CC)->GetGlyphCursivityOverride(), 0);
+  RunComposer composer(env.fContext);
+  // yeh yeh farsi-yeh yeh yeh, forms: none, initial, medial (overridden),
+  // final, and one past the four.
+  composer.SetRun(font.get(), kZuScriptArabic, 1, {400, 400, 411, 400, 400},
+                  {0x064A, 0x064A, 0x06CC, 0x064A, 0x064A});
+  composer.Record(2).CursivityOverride();
+  ZuVector<int>& forms = composer.GetShapingBuffer();
+  forms.Resize(5);
+  const int kForms[5] = {0, 2, 3, 4, 5};
+  for (int i = 0; i < 5; ++i) forms[i] = kForms[i];
+  EXPECT_EQ(font->CommitCursivity(&composer), 0);
+  EXPECT_EQ(composer.Glyphs(), (std::vector<int>{400, 403, 404, 402, 400}));
+}
