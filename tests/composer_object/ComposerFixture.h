@@ -44,9 +44,11 @@ struct FakeComposerHost {
   IZuFontContext* fContext = nullptr;
   IZuFontContext* fPrevious = nullptr;
 
-  explicit FakeComposerHost(bool withSettings = true) {
+  // With ownCache the context makes the library's own font cache.
+  explicit FakeComposerHost(bool withSettings = true, bool ownCache = false) {
     fContext = IZuFontContext::Create();
-    fContext->Init(&fAccess, &fInfo, &fCache, &fPool, nullptr);
+    fContext->Init(&fAccess, &fInfo, ownCache ? nullptr : &fCache, &fPool,
+                   nullptr);
     if (withSettings) fContext->SetClientSettings(&fSettings);
     fPrevious = ZuvariFontContext();
     ZuvariSetFontContext(fContext);

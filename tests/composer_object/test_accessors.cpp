@@ -201,3 +201,35 @@ TEST(Accessors, JustificationRecords) {
   EXPECT_FALSE(d.IsTabLike());
   EXPECT_FALSE(d.GetsLetterSpacing());
 }
+
+TEST(Accessors, FontLookupsThroughTheFontCache) {
+  FakeComposerHost host(true, true);
+  ASSERT_NE(host.fContext->Cache(), nullptr);
+  FakeFont font;
+  font.fName = "Plain";
+  font.fCmap = {{'a', 5}, {' ', 3}};
+  font.fNotDef = 1;
+  font.fFeatures = {{ZuMakeOTTag("liga"), "", ""}, {ZuMakeOTTag("kern"), "", ""}};
+  ZuFontDict* dict = host.fAccess.AddFont(font);
+  CalyraImpl c;
+  int glyphs[2] = {-7, -7};
+  EXPECT_EQ(c.GetGlyphID(dict, 'a', glyphs, 2), 1);
+  EXPECT_EQ(glyphs[0], 5);
+  EXPECT_EQ(glyphs[1], -7);
+  EXPECT_EQ(c.GetGlyphID(dict, 'q', glyphs, 1), 1);
+  EXPECT_EQ(glyphs[0], 1) << "a missing character answers the missing glyph";
+  glyphs[0] = -7;
+  EXPECT_EQ(c.GetGlyphID(dict, 'a', glyphs, -4), 1) << "a negative size writes nothing";
+  EXPECT_EQ(c.GetGlyphID(dict, 'a', nullptr, 2), 1);
+  EXPECT_EQ(glyphs[0], -7);
+  int count = -1;
+  const ZuOTTag* tags = c.PeekAvailableFeatures(dict, 0, count);
+  ASSERT_NE(tags, nullptr);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(tags[0], ZuMakeOTTag("liga"));
+  EXPECT_EQ(tags[1], ZuMakeOTTag("kern"));
+  EXPECT_EQ(tags[2], 0u);
+  int again = 0;
+  EXPECT_EQ(c.PeekAvailableFeatures(dict, 0, again), tags) << "the same list";
+  EXPECT_EQ(again, 2);
+}
