@@ -343,4 +343,9 @@ class CalyraFont : public IZuFont {
   // at Init, never stored in a cache.
   CodeInfo fSpareCodeInfo;
   GlyphInfo fSpareGlyphInfo;
+
+ private:
+  // The stored record of glyph, made on a miss (with metrics of
+  // metricsGlyph; a faked mark when faked).
+  GlyphInfo* LookupGlyphInfo(int glyph, bool faked, int metricsGlyph);
 };

@@ -206,3 +206,18 @@ TEST(FontCache, TheComposerAnswersGlyphsAndFeaturesThroughIt) {
   EXPECT_EQ(c.Cache()->GetFont(dict), c.Cache()->GetFont(dict));
   EXPECT_EQ(mp.Count("LockRead"), mp.Count("UnlockRead"));
 }
+
+// A font whose Init fails (no instance) is still the handle's object.
+TEST(FontCache, AFontWithoutInstanceIsKept) {
+  NoInstanceAccess access;
+  zutest::FakeFontInfo info;
+  ZuFontContextImpl context;
+  context.Init(&access, &info, nullptr, nullptr, nullptr);
+  ZuFontDict* dict = access.AddFont(LatinFont());
+  CalyraFont* font = context.Cache()->GetFont(dict);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->GetInstance(), nullptr);
+  EXPECT_EQ(context.Cache()->GetFont(dict), font);
+  EXPECT_EQ(access.Calls("ZuGetNumGlyphs"), 1);
+  context.Terminate();
+}

@@ -249,21 +249,6 @@ TEST(FontBase, JoinersTakeTheSpaceGlyph) {
   }
 }
 
-namespace {
-// Yeh and alef maksura with their presentation forms.
-FakeFont ArabicYehFont() {
-  FakeFont f = LatinFont();
-  f.fCmap[0x064A] = 400;  // yeh
-  f.fCmap[0xFEF1] = 401;
-  f.fCmap[0xFEF2] = 402;
-  f.fCmap[0xFEF3] = 403;
-  f.fCmap[0xFEF4] = 404;
-  f.fCmap[0x0649] = 410;  // alef maksura
-  f.fCmap[0xFEEF] = 411;
-  f.fCmap[0xFEF0] = 412;
-  return f;
-}
-}  // namespace
 
 TEST(FontBase, FarsiYehIsMadeFromYehAndAlefMaksura) {
   {

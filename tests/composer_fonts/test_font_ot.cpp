@@ -63,12 +63,6 @@ FakeFont ArabicFont(bool jalt) {
 
 using Sel = IZuFont::ScriptSupportSelector;
 
-class NoInstanceAccess : public FakeFontAccess {
- public:
-  ZuFontInstance* ZuNewFontInstance(ZuFontDict*, const float*, int, ZuEncoding*, int) override {
-    return nullptr;
-  }
-};
 
 }  // namespace
 
@@ -549,15 +543,7 @@ TEST(FontOT, TagFunctionsStayInTheLanguageTable) {
 
 TEST(FontBase, CommitCursivityTakesTheStoredFormsAndTheOverrides) {
   FontEnv env;
-  FakeFont f = LatinFont();
-  f.fCmap[0x064A] = 400;  // yeh and its forms
-  f.fCmap[0xFEF1] = 401;
-  f.fCmap[0xFEF2] = 402;
-  f.fCmap[0xFEF3] = 403;
-  f.fCmap[0xFEF4] = 404;
-  f.fCmap[0x0649] = 410;  // alef maksura
-  f.fCmap[0xFEEF] = 411;
-  f.fCmap[0xFEF0] = 412;
+  FakeFont f = ArabicYehFont();
   f.fCmap[0x06CC] = 411;  // Farsi yeh drawn as alef maksura: synthesised
   auto font = env.Make<TestUCFont>(env.Add(f));
   ASSERT_EQ(font->GetCodeInfo(0x06CC)->GetGlyphCursivityOverride(), 0);

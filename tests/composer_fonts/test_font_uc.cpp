@@ -7,17 +7,6 @@
 
 using namespace fonttest;
 
-namespace {
-
-class NoInstanceAccess : public FakeFontAccess {
- public:
-  ZuFontInstance* ZuNewFontInstance(ZuFontDict*, const float*, int, ZuEncoding*, int) override {
-    return nullptr;
-  }
-};
-
-}  // namespace
-
 TEST(FontUC, CharactersTheFontLacksFindTheirStandIns) {
   struct Case {
     const char* fWhat;

@@ -328,8 +328,11 @@ TEST(Ligatures, TablesAreTheDecompositionsOfTheSetsCharacters) {
       int lig = rec[n + 2];
       if (lig >= 0xE000 && lig <= 0xF8FF && lig != 0xE818) {
         ++privateUse;
-        for (int w = 1; w <= n + 2; ++w)
-          if (w != 2) EXPECT_GT(rec[w], 0);
+        for (int w = 1; w <= n + 2; ++w) {
+          if (w != 2) {
+            EXPECT_GT(rec[w], 0);
+          }
+        }
         continue;
       }
       got.insert(got.end(), rec, rec + 8);

@@ -62,6 +62,22 @@ struct HostEnv {
   std::set<std::string> loaded;
 };
 
+// Runs body(env, font) for each installed font of the list under a context
+// of its own; a font that is not installed is skipped by name.
+template <class Body>
+void ForEachFont(std::initializer_list<const HostFont*> fonts, Body body) {
+  for (const HostFont* hf : fonts) {
+    SCOPED_TRACE(hf->fPostScript);
+    HostEnv env;
+    CalyraFont* font = env.Font(*hf);
+    if (!font) {
+      ZU_SKIP_MISSING() << hf->fPostScript << " (" << hf->fPath << ")";
+      continue;
+    }
+    body(*hf, env, font);
+  }
+}
+
 std::vector<int> Nominal(CalyraFont* font, const std::vector<uint32_t>& text) {
   std::vector<int> g;
   for (uint32_t c : text) {
@@ -92,14 +108,8 @@ TEST(FontsEndToEnd, LatinGlyphsAndClustersEqualHarfBuzz) {
                                   U"affine fluffier", U"The quick brown fox"};
   std::vector<const char*> tags(std::begin(hosttest::kLatinSubstFeatures),
                                 std::end(hosttest::kLatinSubstFeatures));
-  for (const HostFont* hf : {&kDejaVuSans, &kNotoSans}) {
-    SCOPED_TRACE(hf->fPostScript);
-    HostEnv env;
-    CalyraFont* font = env.Font(*hf);
-    if (!font) {
-      ZU_SKIP_MISSING() << hf->fPostScript << " (" << hf->fPath << ")";
-      continue;
-    }
+  ForEachFont({&kDejaVuSans, &kNotoSans}, [&](const HostFont& f, HostEnv& env, CalyraFont* font) {
+    const HostFont* hf = &f;
     hosttest::HarfBuzzOracle hb(hf->fPath);
     hb.SetClusterLevel(HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
     for (const std::u32string& t : texts) {
@@ -118,7 +128,7 @@ TEST(FontsEndToEnd, LatinGlyphsAndClustersEqualHarfBuzz) {
       }
       EXPECT_EQ(clusters, want.clusters);
     }
-  }
+  });
 }
 
 // A font with the ligature glyphs but no ligature lookups: the library forms
@@ -181,14 +191,8 @@ bool Listed(const char* font, uint32_t ch, int form) {
 }  // namespace
 
 TEST(FontsEndToEnd, ArabicFormsEqualHarfBuzzInContext) {
-  for (const HostFont* hf : {&kNotoSansArabic, &kNotoNaskh, &kDejaVuSans}) {
-    SCOPED_TRACE(hf->fPostScript);
-    HostEnv env;
-    CalyraFont* font = env.Font(*hf);
-    if (!font) {
-      ZU_SKIP_MISSING() << hf->fPostScript << " (" << hf->fPath << ")";
-      continue;
-    }
+  ForEachFont({&kNotoSansArabic, &kNotoNaskh, &kDejaVuSans}, [&](const HostFont& f, HostEnv& env, CalyraFont* font) {
+    const HostFont* hf = &f;
     hosttest::HarfBuzzOracle hb(hf->fPath);
     auto shape = [&](std::vector<uint32_t> text) {
       return hb.Shape(text, HB_DIRECTION_RTL, HB_SCRIPT_ARABIC).glyphs;
@@ -224,18 +228,12 @@ TEST(FontsEndToEnd, ArabicFormsEqualHarfBuzzInContext) {
     for (auto& [ch, form] : unlisted)
       ADD_FAILURE() << "{\"" << hf->fPostScript << "\", 0x" << std::hex << ch << ", " << form
                     << ", \"?\"},";
-  }
+  });
 }
 
 TEST(FontsEndToEnd, ArabicSupportAndClassesAgreeWithTheFont) {
-  for (const HostFont* hf : {&kNotoSansArabic, &kNotoNaskh, &kDejaVuSans}) {
-    SCOPED_TRACE(hf->fPostScript);
-    HostEnv env;
-    CalyraFont* font = env.Font(*hf);
-    if (!font) {
-      ZU_SKIP_MISSING() << hf->fPostScript << " (" << hf->fPath << ")";
-      continue;
-    }
+  ForEachFont({&kNotoSansArabic, &kNotoNaskh, &kDejaVuSans}, [&](const HostFont& f, HostEnv& env, CalyraFont* font) {
+    const HostFont* hf = &f;
     ZuFontDict* dict = font->GetDict();
     auto has = [&](const char* tag) {
       return env.access.ZuHasOTFeature(dict, hosttest::Tag(tag), "arab", nullptr);
@@ -248,7 +246,9 @@ TEST(FontsEndToEnd, ArabicSupportAndClassesAgreeWithTheFont) {
     EXPECT_EQ(level(4), has("mark") ? 2 : 1);
     EXPECT_EQ(level(6), has("strr") ? 2 : 0);
     EXPECT_EQ(level(11), has("curs") ? 2 : 0);
-    if (!has("jalt")) EXPECT_EQ(level(5), 0);
+    if (!has("jalt")) {
+      EXPECT_EQ(level(5), 0);
+    }
     if (hf == &kNotoSansArabic) {
       EXPECT_FALSE(has("jalt"));
       EXPECT_EQ(level(5), 0);
@@ -263,8 +263,10 @@ TEST(FontsEndToEnd, ArabicSupportAndClassesAgreeWithTheFont) {
       ++classified;
       EXPECT_EQ(font->GetGlyphInfo(g)->IsDiac(), cls == 3) << std::hex << ch;
     }
-    if (hf != &kDejaVuSans) EXPECT_GT(classified, 30);
-  }
+    if (hf != &kDejaVuSans) {
+      EXPECT_GT(classified, 30);
+    }
+  });
 }
 
 #else
