@@ -152,8 +152,9 @@ IZuMultiProcessing* CalyraFont::MultiProcessing() const {
 
 void CalyraFont::SetFontName(const char* name) {
   if (!name) return;
-  std::strncpy(fFontName, name, sizeof fFontName - 1);
-  fFontName[sizeof fFontName - 1] = '\0';
+  std::size_t n = strnlen(name, sizeof fFontName - 1);
+  std::memmove(fFontName, name, n);
+  fFontName[n] = '\0';
 }
 
 int CalyraFont::Init(ZuFontDict* dict) {

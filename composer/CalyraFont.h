@@ -145,7 +145,9 @@ class GlyphInfo : public ZuClass {
   void Init(int glyph);
 
   uint32_t Hash() const { return uint32_t(fGlyphID); }
-  int Compare(const GlyphInfo* other) const { return fGlyphID - other->fGlyphID; }
+  int Compare(const GlyphInfo* other) const {
+    return (fGlyphID > other->fGlyphID) - (fGlyphID < other->fGlyphID);
+  }
 
   int GetGlyphID() const { return fGlyphID; }
   uint16_t GetProperties() const {

@@ -44,6 +44,14 @@ class TailFont : public TestUCFont {
   }
 };
 
+// The bucket counts of the two caches.
+class BucketFont : public TestUCFont {
+ public:
+  using TestUCFont::TestUCFont;
+  int CodeBuckets() { return fCodeInfos.PrimSize(); }
+  int GlyphBuckets() { return fGlyphInfos.PrimSize(); }
+};
+
 }  // namespace
 
 TEST(FontBase, InitBindsTheFontAndMakesItsLocksInOrder) {
@@ -83,17 +91,9 @@ TEST(FontBase, BucketCountIsHalfTheGlyphsAtMost2048) {
     FontEnv env;
     FakeFont f = LatinFont();
     f.fNumGlyphs = c.fGlyphs;
-    auto font = env.Make<TestUCFont>(env.Add(f));
-    // The caches are protected members; their bucket count shows through
-    // a subclass view.
-    struct View : TestUCFont {
-      static int Buckets(TestUCFont* t) { return static_cast<View*>(t)->fCodeInfos.PrimSize(); }
-      static int GlyphBuckets(TestUCFont* t) {
-        return static_cast<View*>(t)->fGlyphInfos.PrimSize();
-      }
-    };
-    EXPECT_EQ(View::Buckets(font.get()), c.fBuckets);
-    EXPECT_EQ(View::GlyphBuckets(font.get()), c.fBuckets);
+    auto font = env.Make<BucketFont>(env.Add(f));
+    EXPECT_EQ(font->CodeBuckets(), c.fBuckets);
+    EXPECT_EQ(font->GlyphBuckets(), c.fBuckets);
   }
 }
 
