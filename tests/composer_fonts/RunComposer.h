@@ -16,7 +16,8 @@ class RunComposer : public CalyraImpl {
 
   // Strikes from glyphs (x, y 0), records from the font's glyph facts, the
   // text, a log of glyphs.size() elements, the run over [start, start + count).
-  void SetRun(CalyraFont* font, short script, unsigned short language,
+  // False when memory runs out.
+  bool SetRun(CalyraFont* font, short script, unsigned short language,
               const std::vector<int>& glyphs, const std::vector<unsigned>& text = {},
               int start = 0, int count = -1, bool withEngine = true) {
     fRunFont = fMainFont = font;
@@ -25,8 +26,9 @@ class RunComposer : public CalyraImpl {
     fScriptObj = withEngine ? GetScriptServer().GetScript(short(script)) : nullptr;
     fHSize = fVSize = 1;
     int n = int(glyphs.size());
-    fStrikes.Resize(n);
-    fJustificationData.Resize(n);
+    if (fStrikes.Resize(n) != 0 || fJustificationData.Resize(n) != 0 ||
+        fUnicodes.Resize(int(text.size())) != 0)
+      return false;
     for (int i = 0; i < n; ++i) {
       fStrikes[i] = {glyphs[size_t(i)], 0, 0};
       JustificationData d{};
@@ -35,7 +37,6 @@ class RunComposer : public CalyraImpl {
       d.fConnection = mark ? 5 : 0;
       fJustificationData[i] = d;
     }
-    fUnicodes.Resize(int(text.size()));
     for (size_t i = 0; i < text.size(); ++i) fUnicodes[int(i)] = text[i];
     fLog.Reset();
     fLog.SetInputCount(n);
@@ -43,6 +44,7 @@ class RunComposer : public CalyraImpl {
     fSavedLog.Reset();
     SetCurrentRunStart(start);
     SetCurrentRunCount(count < 0 ? n - start : count);
+    return true;
   }
   std::vector<int> Glyphs() {
     std::vector<int> g;

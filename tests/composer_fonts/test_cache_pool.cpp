@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "FontTestEnv.h"
+#include "RunComposer.h"
 #include "ZuTestHooks.h"
 #include "composer/CalyraImpl.h"
 #include "composer/ZuCalyraPoolImpl.h"
@@ -220,4 +221,42 @@ TEST(FontCache, AFontWithoutInstanceIsKept) {
   EXPECT_EQ(context.Cache()->GetFont(dict), font);
   EXPECT_EQ(access.Calls("ZuGetNumGlyphs"), 1);
   context.Terminate();
+}
+
+// Memory that runs out at any allocation of a font's first use leaves no
+// block behind and no null record in anyone's hands.
+TEST(FontCache, RunningOutOfMemoryAnywhereLeavesNothingBehind) {
+  DefaultContext c;
+  FakeFont f = LatinFont();
+  f.fCmap[0xFB03] = 303;
+  f.fCmap[0xFB01] = 301;
+  ZuFontDict* dict = c.access.AddFont(f);
+  const std::vector<unsigned> text = {'o', 'f', 'f', 'i', 'c', 'e'};
+  auto use = [&] {
+    CalyraFont* font = c.Cache()->GetFont(dict);
+    bool ok = font != nullptr;
+    if (font) {
+      std::vector<int> glyphs;
+      for (unsigned ch : text) glyphs.push_back(font->GetCodeInfo(ch)->GetNominalGlyphID());
+      fonttest::RunComposer composer(c.context);
+      if (!composer.SetRun(font, 0, 13, glyphs, text) ||
+          composer.GetFeatureSet().Add(ZuMakeOTTag("liga"), -1, 0, 5) != 0) {
+        c.Cache()->Invalidate();
+        return false;
+      }
+      font->ApplyFeatures(&composer, composer.GetFeatureSet(), composer.GetLog());
+      int count = 0;
+      font->PeekAvailableFeatures(13, count);
+      ok = composer.GetLog().Verify(6, composer.GetNumStrikes()) == 0 &&
+           composer.Glyphs() == std::vector<int>({'o' - 0x1D, 303, 'c' - 0x1D, 'e' - 0x1D});
+    }
+    c.Cache()->Invalidate();
+    return ok;
+  };
+  ASSERT_TRUE(use());  // the node pools' first blocks stay with the context
+  long live = zutest::LiveBlocks();
+  long made = zutest::ForEachFailingMalloc(use, [&](long k, bool) {
+    EXPECT_EQ(zutest::LiveBlocks(), live) << "failing allocation " << k;
+  });
+  EXPECT_GT(made, 10);
 }
