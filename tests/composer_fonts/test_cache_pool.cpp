@@ -245,6 +245,8 @@ TEST(FontCache, RunningOutOfMemoryAnywhereLeavesNothingBehind) {
         return false;
       }
       font->ApplyFeatures(&composer, composer.GetFeatureSet(), composer.GetLog());
+      // Whatever failed, the log describes the strikes.
+      EXPECT_EQ(composer.GetLog().Verify(6, composer.GetNumStrikes()), 0);
       int count = 0;
       font->PeekAvailableFeatures(13, count);
       ok = composer.GetLog().Verify(6, composer.GetNumStrikes()) == 0 &&
