@@ -476,4 +476,18 @@ void HostFontAccess::ZuDisposeEncoding(ZuEncoding* encoding) {
 
 int HostFontAccess::ZuGetNumGlyphs(ZuFontDict* font) { return Has(font) ? FileOf(font)->NumGlyphs() : 0; }
 
+void HostFontAccess::ZuGetGlyphNames(ZuFontDict* font, const int32_t* glyphs, int n, char** names,
+                                     int nameSize) {
+  if (!Has(font) || !glyphs || !names || n <= 0 || nameSize <= 0) return;
+  const FontFile* file = FileOf(font);
+  for (int i = 0; i < n; ++i) {
+    if (!names[i]) continue;
+    std::string name = file->GlyphName(glyphs[i]);
+    // A cut name could pass for another glyph's: the ID names it instead.
+    if (name.size() + 1 > size_t(nameSize)) name = "gid" + std::to_string(glyphs[i]);
+    if (name.size() + 1 > size_t(nameSize)) name.clear();
+    std::memcpy(names[i], name.c_str(), name.size() + 1);
+  }
+}
+
 }  // namespace zuhost

@@ -304,6 +304,19 @@ bool FontFile::BoxEm(int32_t glyph, float* left, float* top, float* right, float
   return true;
 }
 
+std::string FontFile::GlyphName(int32_t glyph) const {
+  if (glyph < 0 || glyph >= fNumGlyphs) return std::string();
+  char name[128] = "";
+  {
+    std::lock_guard<std::mutex> hold(fFaceMutex);
+    FT_Face face = AsFace(fFace);
+    if (!FT_HAS_GLYPH_NAMES(face) || FT_Get_Glyph_Name(face, FT_UInt(glyph), name, sizeof name))
+      name[0] = 0;
+  }
+  if (name[0] == 0) return "gid" + std::to_string(glyph);
+  return name;
+}
+
 void FontFile::MetricsEm(float* ascent, float* descent, float* leading) const {
   float u = float(fUnitsPerEm);
   *ascent = float(fAscender) / u;

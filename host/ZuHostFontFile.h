@@ -47,6 +47,9 @@ class FontFile {
   bool BoxEm(int32_t glyph, float* left, float* top, float* right, float* bottom) const;
   // Ascent and descent (both positive), leading, in em.
   void MetricsEm(float* ascent, float* descent, float* leading) const;
+  // The glyph's name from the font ("post" or CFF names), "gidN" when the
+  // font names it not; empty for glyphs out of range.
+  std::string GlyphName(int32_t glyph) const;
 
   bool HasOS2() const { return fHasOS2; }
   // Whether the font maps characters only through a Macintosh cmap.
