@@ -346,6 +346,12 @@ def main():
         touched.add(name)
         new_cases.append(Case(path, -1, [font_field(name), options_for(direction, extra),
                                          format_code_points(run), ""]))
+    if os.path.exists(path) and a.level is None:
+        have = {c.key() for c in read_tests(path) if isinstance(c, Case)}
+        for c in new_cases:
+            if c.key() in have:
+                fail("%s already holds %s on %s" % (os.path.basename(path),
+                                                   format_code_points(c.cps), c.font))
     os.makedirs(FONT_DIR, exist_ok=True)
     write_sources(sources)
     refresh(sorted(touched), sources, new_cases)

@@ -452,10 +452,9 @@ bool CheckDifferences(const DifferenceTable& table, const std::vector<CorpusFile
     auto file = std::find_if(corpus.begin(), corpus.end(),
                              [&](const CorpusFile& f) { return f.name == d.file; });
     if (file == corpus.end()) return fail("no corpus file " + d.file);
-    int found = int(std::count_if(file->cases.begin(), file->cases.end(),
-                                  [&](const Case& c) { return SameCase(c, d.harfbuzz); }));
-    if (found != 1)
-      return fail(found == 0 ? "no such case in " + d.file : "the case is ambiguous in " + d.file);
+    if (std::none_of(file->cases.begin(), file->cases.end(),
+                     [&](const Case& c) { return SameCase(c, d.harfbuzz); }))
+      return fail("no such case in " + d.file);
   }
   return true;
 }

@@ -118,12 +118,14 @@ struct DifferenceTable {
   std::vector<Difference> rows;
   std::vector<DifferenceCase> cases;
   // The entry of a corpus case (same file, font, options, text), or null.
+  // Equal cases of a file (the same level run in two mixed lines) share an
+  // entry: hb-shape gives them the same output.
   const DifferenceCase* Find(const Case& c) const;
 };
 // Reads "row NAME: REASON" and "case NAME FILE.tests: FONT;OPTIONS;CODE
 // POINTS;HARFBUZZ" lines; rows need a reason and a unique name, cases a row.
 bool LoadDifferences(const std::string& path, DifferenceTable* out, std::string* error);
-// Every case of the table names exactly one case of the corpus, once.
+// Every case of the table names a case of the corpus, and only once.
 bool CheckDifferences(const DifferenceTable& table, const std::vector<CorpusFile>& corpus,
                       std::string* error);
 

@@ -292,10 +292,11 @@ TEST(ShapeCorpus, DifferenceTable) {
     EXPECT_FALSE(shapetest::CheckDifferences(t, {file}, &error)) << u.text;
     EXPECT_NE(error.find(u.says), std::string::npos) << u.text << " said " << error;
   }
+  // Equal cases of a file share their entry.
   shapetest::CorpusFile doubled = file;
   doubled.cases.push_back(doubled.cases[0]);
-  EXPECT_FALSE(shapetest::CheckDifferences(table, {doubled}, &error));
-  EXPECT_NE(error.find("ambiguous"), std::string::npos) << error;
+  EXPECT_TRUE(shapetest::CheckDifferences(table, {doubled}, &error)) << error;
+  EXPECT_EQ(table.Find(doubled.cases.back()), found);
 }
 
 TEST(ShapeCorpus, ComparisonRules) {
