@@ -1,0 +1,148 @@
+// The encoding map: host text to code points, with index and run maps.
+#include "zuvari/ZuEncodingMap.h"
+
+#include <cstring>
+
+#include "encodings/ZuUTF.h"
+#include "encodings/ZuUnitRuns.h"
+#include "zuvari/ZuTranslator.h"
+
+int ZuCompressUnitRuns(const uint8_t* unitsPerChar, int n,
+                       ZuVector<int32_t>& runs, int maxRun) {
+  runs.Resize(0);
+  int units = 1, start = 0;
+  for (int i = 0; i <= n; ++i) {
+    if (i < n && unitsPerChar[i] == units) continue;
+    // The run before i ends here; one entry holds at most maxRun of it.
+    for (int left = i - start; left > 0;) {
+      int piece = left < maxRun ? left : maxRun;
+      if (runs.Append(int32_t(piece) * 16 + units) != 0) {
+        runs.Resize(0);
+        return kZuErrNoMemory;
+      }
+      left -= piece;
+    }
+    if (i < n) {
+      units = unitsPerChar[i];
+      start = i;
+    }
+  }
+  return 0;
+}
+
+void ZuEncodingMap::Empty() {
+  fRunMap.Resize(0);
+  fText.Resize(0);
+  fCharToUnit.Resize(0);
+  fUnitToChar.Resize(0);
+  fUnitsPerChar.Resize(0);
+}
+
+// Room for a text of units code units: at most as many characters, and one
+// closing entry in each index map.
+int ZuEncodingMap::Reserve(int units) {
+  Empty();
+  if (units >= INT32_MAX ||
+      fText.Resize(units) != 0 || fUnitsPerChar.Resize(units) != 0 ||
+      fCharToUnit.Resize(units + 1) != 0 ||
+      fUnitToChar.Resize(units + 1) != 0) {
+    Empty();
+    return kZuErrNoMemory;
+  }
+  return 0;
+}
+
+int ZuEncodingMap::Finish(int chars, int units, int result) {
+  // Every size is within what Reserve made room for.
+  fCharToUnit[chars] = units;
+  fUnitToChar[units] = chars;
+  fText.Resize(chars);
+  fUnitsPerChar.Resize(chars);
+  fCharToUnit.Resize(chars + 1);
+  fUnitToChar.Resize(units + 1);
+  if (CompressUTFMapping() != 0) {
+    Empty();
+    return kZuErrNoMemory;
+  }
+  return result;
+}
+
+int ZuEncodingMap::CompressUTFMapping() {
+  return ZuCompressUnitRuns(fUnitsPerChar.PeekArray(), fUnitsPerChar.Size(),
+                            fRunMap, kMaxRunLength);
+}
+
+int ZuEncodingMap::SetUTF32(const unsigned int* text, int n) {
+  if (!text || n < 0) n = 0;
+  if (Reserve(n) != 0) return kZuErrNoMemory;
+  if (n > 0) std::memcpy(fText.PeekArray(), text, sizeof(unsigned int) * size_t(n));
+  for (int i = 0; i < n; ++i) {
+    fCharToUnit[i] = i;
+    fUnitToChar[i] = i;
+    fUnitsPerChar[i] = 1;
+  }
+  return Finish(n, n, kTranscodeOK);
+}
+
+int ZuEncodingMap::SetUTF16(const unsigned short* text, int n) {
+  if (!text || n < 0) n = 0;
+  if (Reserve(n) != 0) return kZuErrNoMemory;
+  unsigned int* out = fText.PeekArray();
+  int32_t* charToUnit = fCharToUnit.PeekArray();
+  int32_t* unitToChar = fUnitToChar.PeekArray();
+  uint8_t* unitsPerChar = fUnitsPerChar.PeekArray();
+  // The Unicode buffer reads a lead-trail pair as one code point and a lone
+  // surrogate as itself.
+  UnicodeBuffer in;
+  in.Init(text, n);
+  int k = 0, end = 0, result = kTranscodeOK;
+  while (!in.AtEnd()) {
+    int at = in.GetCurrentIndex();
+    unsigned int c = in.Get();
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      result = kTranscodeInvalidInput;
+      break;
+    }
+    int used = in.GetCurrentIndex() - at;
+    out[k] = c;
+    charToUnit[k] = at;
+    unitsPerChar[k] = uint8_t(used);
+    unitToChar[at] = k;
+    if (used == 2) unitToChar[at + 1] = k;
+    ++k;
+    end = at + used;
+  }
+  return Finish(k, end, result);
+}
+
+int ZuEncodingMap::SetUTF8(const char* text, int n) {
+  if (!text || n < 0) n = 0;
+  if (Reserve(n) != 0) return kZuErrNoMemory;
+  unsigned int* out = fText.PeekArray();
+  int32_t* charToUnit = fCharToUnit.PeekArray();
+  int32_t* unitToChar = fUnitToChar.PeekArray();
+  uint8_t* unitsPerChar = fUnitsPerChar.PeekArray();
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+  TranscodingBuffer<char> in;
+  in.Init(text, n);
+  int i = 0, k = 0, result = kTranscodeOK;
+  while (i < n) {
+    unsigned int c = bytes[i];
+    int used = 1;
+    if (c >= 0x80) {
+      in.Eat(i - in.GetCurrentIndex());
+      used = UTF8ToUnicode(in, c);
+      if (used == 0) {
+        result = kTranscodeInvalidInput;
+        break;
+      }
+    }
+    out[k] = c;
+    charToUnit[k] = i;
+    unitsPerChar[k] = uint8_t(used);
+    for (int u = 0; u < used; ++u) unitToChar[i + u] = k;
+    i += used;
+    ++k;
+  }
+  return Finish(k, i, result);
+}
