@@ -1,18 +1,17 @@
 // Where the library's 8-bit pages knowingly decode otherwise than glibc's
-// iconv under the page's standard name, and a one-byte iconv decoder to
-// compare with. Header only: the shared-library tests use it too.
+// iconv under the page's standard name. Header only: the shared-library
+// tests use it too.
 #pragma once
-
-#include <iconv.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "ZuIconv.h"
+
 namespace zutest {
 
 constexpr int kSelfValue = -1;  // the byte gives U+00bb
-constexpr int kNoValue = -2;    // iconv cannot decode the byte
 
 // Bytes first..last give value (step 0), or value, value + 1, ... (step
 // 1), or each itself (kSelfValue).
@@ -91,25 +90,6 @@ inline const PageDeviations* DeviationsOf(int codePage) {
   for (const PageDeviations& p : CodePageDeviations())
     if (p.codePage == codePage) return &p;
   return nullptr;
-}
-
-// The code point iconv decodes one byte to under name, kNoValue when it
-// cannot; false when iconv lacks the name.
-inline bool IconvDecodeByte(const std::string& name, uint8_t byte, int& value) {
-  iconv_t cd = iconv_open("UTF-32LE", name.c_str());
-  if (cd == iconv_t(-1)) return false;
-  char in = char(byte);
-  unsigned char out[16];
-  char* src = &in;
-  char* dst = reinterpret_cast<char*>(out);
-  size_t srcLeft = 1, dstLeft = sizeof out;
-  value = kNoValue;
-  if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1) &&
-      iconv(cd, nullptr, nullptr, &dst, &dstLeft) != size_t(-1) &&
-      sizeof out - dstLeft == 4)
-    value = int(out[0] | out[1] << 8 | out[2] << 16 | uint32_t(out[3]) << 24);
-  iconv_close(cd);
-  return true;
 }
 
 // What the library should decode byte to: iconv's value under name (or
