@@ -91,28 +91,29 @@ int ZuEncodingMap::SetUTF16(const unsigned short* text, int n) {
   int32_t* charToUnit = fCharToUnit.PeekArray();
   int32_t* unitToChar = fUnitToChar.PeekArray();
   uint8_t* unitsPerChar = fUnitsPerChar.PeekArray();
-  // The Unicode buffer reads a lead-trail pair as one code point and a lone
-  // surrogate as itself.
-  UnicodeBuffer in;
-  in.Init(text, n);
-  int k = 0, end = 0, result = kTranscodeOK;
-  while (!in.AtEnd()) {
-    int at = in.GetCurrentIndex();
-    unsigned int c = in.Get();
+  int i = 0, k = 0, result = kTranscodeOK;
+  while (i < n) {
+    unsigned int c = text[i];
+    int used = 1;
     if (c >= 0xD800 && c <= 0xDFFF) {
-      result = kTranscodeInvalidInput;
-      break;
+      // Only a lead followed by a trail is a character.
+      if (!UnicodeBuffer::IsLead(c) || i + 1 >= n ||
+          !UnicodeBuffer::IsTrail(text[i + 1])) {
+        result = kTranscodeInvalidInput;
+        break;
+      }
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+      used = 2;
     }
-    int used = in.GetCurrentIndex() - at;
     out[k] = c;
-    charToUnit[k] = at;
+    charToUnit[k] = i;
     unitsPerChar[k] = uint8_t(used);
-    unitToChar[at] = k;
-    if (used == 2) unitToChar[at + 1] = k;
+    unitToChar[i] = k;
+    if (used == 2) unitToChar[i + 1] = k;
+    i += used;
     ++k;
-    end = at + used;
   }
-  return Finish(k, end, result);
+  return Finish(k, i, result);
 }
 
 int ZuEncodingMap::SetUTF8(const char* text, int n) {
