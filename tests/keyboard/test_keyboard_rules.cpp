@@ -335,9 +335,9 @@ const Rule kRules[] = {
        kb.fCurrent = Handle(kArabic1);
        EXPECT_EQ(kb.TranslateKBInputToUnicode('\xC7', nullptr, ok), 0x0627u);
        EXPECT_TRUE(ok);
-       kb.Record(2).fCodePage = 4711;
-       EXPECT_EQ(kb.TranslateKBInputToUnicode('a', nullptr, ok), 0u);
-       EXPECT_FALSE(ok);
+       // Bytes are read as unsigned.
+       kb.fCurrent = Handle(kHebrew1);
+       EXPECT_EQ(kb.TranslateKBInputToUnicode('\xFA', nullptr, ok), 0x05EAu);
      }},
 };
 
