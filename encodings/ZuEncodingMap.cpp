@@ -7,6 +7,27 @@
 #include "encodings/ZuUnitRuns.h"
 #include "zuvari/ZuTranslator.h"
 
+namespace {
+
+// Writes decoded characters into the room Reserve made, through plain
+// pointers so that the loops keep them in registers.
+struct MapCursor {
+  unsigned int* text;
+  int32_t* charToUnit;
+  int32_t* unitToChar;
+  uint8_t* unitsPerChar;
+
+  // Character k, code point c, takes units units from unit at.
+  void Put(int k, unsigned int c, int at, int units) {
+    text[k] = c;
+    charToUnit[k] = at;
+    unitsPerChar[k] = uint8_t(units);
+    for (int u = 0; u < units; ++u) unitToChar[at + u] = k;
+  }
+};
+
+}  // namespace
+
 int ZuCompressUnitRuns(const uint8_t* unitsPerChar, int n,
                        ZuVector<int32_t>& runs, int maxRun) {
   runs.Resize(0);
@@ -87,10 +108,8 @@ int ZuEncodingMap::SetUTF32(const unsigned int* text, int n) {
 int ZuEncodingMap::SetUTF16(const unsigned short* text, int n) {
   if (!text || n < 0) n = 0;
   if (Reserve(n) != 0) return kZuErrNoMemory;
-  unsigned int* out = fText.PeekArray();
-  int32_t* charToUnit = fCharToUnit.PeekArray();
-  int32_t* unitToChar = fUnitToChar.PeekArray();
-  uint8_t* unitsPerChar = fUnitsPerChar.PeekArray();
+  MapCursor out{fText.PeekArray(), fCharToUnit.PeekArray(),
+                fUnitToChar.PeekArray(), fUnitsPerChar.PeekArray()};
   int i = 0, k = 0, result = kTranscodeOK;
   while (i < n) {
     unsigned int c = text[i];
@@ -105,11 +124,7 @@ int ZuEncodingMap::SetUTF16(const unsigned short* text, int n) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
       used = 2;
     }
-    out[k] = c;
-    charToUnit[k] = i;
-    unitsPerChar[k] = uint8_t(used);
-    unitToChar[i] = k;
-    if (used == 2) unitToChar[i + 1] = k;
+    out.Put(k, c, i, used);
     i += used;
     ++k;
   }
@@ -119,10 +134,8 @@ int ZuEncodingMap::SetUTF16(const unsigned short* text, int n) {
 int ZuEncodingMap::SetUTF8(const char* text, int n) {
   if (!text || n < 0) n = 0;
   if (Reserve(n) != 0) return kZuErrNoMemory;
-  unsigned int* out = fText.PeekArray();
-  int32_t* charToUnit = fCharToUnit.PeekArray();
-  int32_t* unitToChar = fUnitToChar.PeekArray();
-  uint8_t* unitsPerChar = fUnitsPerChar.PeekArray();
+  MapCursor out{fText.PeekArray(), fCharToUnit.PeekArray(),
+                fUnitToChar.PeekArray(), fUnitsPerChar.PeekArray()};
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
   TranscodingBuffer<char> in;
   in.Init(text, n);
@@ -138,10 +151,7 @@ int ZuEncodingMap::SetUTF8(const char* text, int n) {
         break;
       }
     }
-    out[k] = c;
-    charToUnit[k] = i;
-    unitsPerChar[k] = uint8_t(used);
-    for (int u = 0; u < used; ++u) unitToChar[i + u] = k;
+    out.Put(k, c, i, used);
     i += used;
     ++k;
   }

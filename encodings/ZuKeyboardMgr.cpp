@@ -25,6 +25,20 @@ ZuScriptCode FirstRTLScript() {
              : kZuScriptArabic;
 }
 
+// The keyboard of the matching record with the largest stamp above 0, the
+// first on a tie; null when none was used.
+template <class Match>
+void* LatestUsed(const ZuVector<KeyboardData>& keyboards, Match match) {
+  int best = -1;
+  for (int i = 0; i < keyboards.Size(); ++i) {
+    const KeyboardData& k = keyboards[i];
+    if (match(k) && k.fLastUsed > 0 &&
+        (best < 0 || k.fLastUsed > keyboards[best].fLastUsed))
+      best = i;
+  }
+  return best >= 0 ? keyboards[best].fKeyboard : nullptr;
+}
+
 }  // namespace
 
 ZuKeyboardMgr::ZuKeyboardMgr() {
@@ -306,26 +320,15 @@ bool ZuKeyboardMgr::IsMonoscriptFont(ZuFontDict* font) {
 
 void* ZuKeyboardMgr::GetLastKeyboardForFace(ZuFontDict* font) {
   Initialize();
-  int best = -1;
-  for (int i = 0; i < fKeyboards.Size(); ++i) {
-    const KeyboardData& k = fKeyboards[i];
-    if (k.fPrefFace == font && k.fLastUsed > 0 &&
-        (best < 0 || k.fLastUsed > fKeyboards[best].fLastUsed))
-      best = i;
-  }
-  return best >= 0 ? fKeyboards[best].fKeyboard : nullptr;
+  return LatestUsed(fKeyboards,
+                    [font](const KeyboardData& k) { return k.fPrefFace == font; });
 }
 
 void* ZuKeyboardMgr::GetLastKeyboardForLang(unsigned short language) {
   Initialize();
-  int best = -1;
-  for (int i = 0; i < fKeyboards.Size(); ++i) {
-    const KeyboardData& k = fKeyboards[i];
-    if (k.fPrefLanguage == language && k.fLastUsed > 0 &&
-        (best < 0 || k.fLastUsed > fKeyboards[best].fLastUsed))
-      best = i;
-  }
-  return best >= 0 ? fKeyboards[best].fKeyboard : nullptr;
+  return LatestUsed(fKeyboards, [language](const KeyboardData& k) {
+    return k.fPrefLanguage == language;
+  });
 }
 
 ZuFontDict* ZuKeyboardMgr::GetDefaultPrefsForFace(short script) {
