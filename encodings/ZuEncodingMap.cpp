@@ -30,14 +30,23 @@ struct MapCursor {
 
 int ZuCompressUnitRuns(const uint8_t* unitsPerChar, int n,
                        ZuVector<int32_t>& runs, int maxRun) {
+  if (maxRun < 1) maxRun = 1;
   runs.Resize(0);
+  // Appends an entry, growing the vector geometrically: a text of many
+  // short runs must not copy it once per 128 entries.
+  auto emit = [&runs](int32_t entry) {
+    if (runs.Size() == runs.Alloc() &&
+        runs.EnsureSpace(runs.Size() < INT32_MAX / 2 ? runs.Size() * 2 : INT32_MAX - 1) != 0)
+      return false;
+    return runs.Append(entry) == 0;
+  };
   int units = 1, start = 0;
   for (int i = 0; i <= n; ++i) {
     if (i < n && unitsPerChar[i] == units) continue;
     // The run before i ends here; one entry holds at most maxRun of it.
     for (int left = i - start; left > 0;) {
       int piece = left < maxRun ? left : maxRun;
-      if (runs.Append(int32_t(piece) * 16 + units) != 0) {
+      if (!emit(int32_t(piece) * 16 + units)) {
         runs.Resize(0);
         return kZuErrNoMemory;
       }
