@@ -5,6 +5,7 @@
 #include "zuvari/Zuvari.h"
 #include "zuvari/ZuTranslator.h"
 #include "zuvari/ZuFontDatabase.h"
+#include "zuvari/ZuKeyboardMgr.h"
 
 // Later services hook their start-up and shut-down in here as they land.
 
@@ -44,10 +45,13 @@ ZuKeyboardMgr* ZuvariInitialize(ZuPath* dbPath, ZuPath* userDbPath,
   ZuPlatformUtils::SetClientType(clientType);
   if (IZuFontDatabase* fontDB = IZuFontDatabase::GetZuFontDatabase())
     fontDB->SetDBPaths(dbPath, userDbPath);
-  return nullptr;
+  return ZuKeyboardMgr::GetZuKeyboardMgr();
 }
 
-void ZuvariTerminate() { IZuFontDatabase::ReleaseZuFontDatabase(); }
+void ZuvariTerminate() {
+  IZuFontDatabase::ReleaseZuFontDatabase();
+  ZuKeyboardMgr::ReleaseZuKeyboardMgr();
+}
 
 IZuFontContext* ZuvariFontContext() { return gGlobalFontContext; }
 

@@ -675,7 +675,14 @@ void FakeFontInfo::SetComplementaryFont(ZuFontDict* font, ZuFontDict* other) {
 }
 
 bool FakeFontInfo::CheckScriptSupport(ZuFontDict* font, short script) {
+  auto it = fScripts.find(font);
+  if (it != fScripts.end()) return it->second.count(script) != 0;
   return GetWritingScript(font) == script;
+}
+
+ZuFontDict* FakeFontInfo::GetDefaultFont(short script) {
+  auto it = fDefaultFonts.find(script);
+  return it != fDefaultFonts.end() ? it->second : nullptr;
 }
 
 bool FakeFontInfo::CheckCodePageSupport(ZuFontDict* font, int codePage) {

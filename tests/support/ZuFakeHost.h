@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,11 @@ class FakeFontInfo : public IZuFontInfo {
   };
   ~FakeFontInfo() override;
   std::map<ZuFontDict*, Facts> fFacts;
+  // The scripts a font supports; a font without an entry supports its
+  // writing script only.
+  std::map<ZuFontDict*, std::set<short>> fScripts;
+  // GetDefaultFont's answers; null for other scripts.
+  std::map<short, ZuFontDict*> fDefaultFonts;
   int* fDestroyed = nullptr;
 
   void BuildFromCurrentContext() override {}
@@ -295,7 +301,7 @@ class FakeFontInfo : public IZuFontInfo {
   ZuFontDict* FindFontByCodePage(int) override { return nullptr; }
   short RemoveWindowsLanguageSuffix(short script, const char* name, char* out,
                                     int outSize, char) override;
-  ZuFontDict* GetDefaultFont(short) override { return nullptr; }
+  ZuFontDict* GetDefaultFont(short script) override;
   ZuFontDict* SearchFont(const char*) override { return nullptr; }
   ZuFontDict* SearchFont(const char*, const char*, int& quality) override {
     quality = 4;
