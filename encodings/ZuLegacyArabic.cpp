@@ -43,24 +43,51 @@ bool BeginsWindowsRecord(uint8_t b) {
   return b == 0x7E || b == 0x97 || b == 0xA0 || b == 0xCA;
 }
 
-// One decoding step: the units of the longest record matching the input at
-// its cursor, and the bytes it takes; 0 when no record matches.
-int Decode(const Table& table, const TranscodingBuffer<char>& in,
-           bool reverse, uint16_t* units, int* count) {
-  const char* at = in.CurrentPtr();
-  int left = in.Left();
-  const ZuLegacyArabicMapping* best = nullptr;
-  int bestLength = 0;
+// The longest record of the table matching the input at its cursor (the
+// first among equals); records that begin with a Windows-only byte are
+// skipped when skipWindowsBytes is set. bestLength: in, the length to beat.
+const ZuLegacyArabicMapping* Longest(const Table& table, const char* at,
+                                     int left, bool reverse,
+                                     bool skipWindowsBytes,
+                                     const ZuLegacyArabicMapping* best,
+                                     int* bestLength) {
   for (int i = 0; i < table.fCount; ++i) {
     const ZuLegacyArabicMapping& r = table.fRecords[i];
+    if (skipWindowsBytes && BeginsWindowsRecord(uint8_t(r.fBytes[0])))
+      continue;
     int n = int(std::strlen(r.fBytes));
-    if (n <= bestLength || n > left) continue;
+    if (n <= *bestLength || n > left) continue;
     bool match = reverse ? revstrncmp(r.fBytes, at, n) == 0
                          : std::memcmp(r.fBytes, at, size_t(n)) == 0;
     if (match) {
       best = &r;
-      bestLength = n;
+      *bestLength = n;
     }
+  }
+  return best;
+}
+
+// One decoding step: the units of the longest record matching the input at
+// its cursor, and the bytes it takes; 0 when no record matches.
+//
+// The Windows variant reads its own records and the Macintosh records that
+// do not begin with one of its four bytes. Reading forwards that is: only
+// its own records where the input begins with one of those bytes, the
+// Macintosh records elsewhere; it holds for reversed sequences too, whose
+// first byte comes last in the input.
+int Decode(bool sahvar, bool windows, const TranscodingBuffer<char>& in,
+           bool reverse, uint16_t* units, int* count) {
+  const char* at = in.CurrentPtr();
+  int left = in.Left();
+  int bestLength = 0;
+  const ZuLegacyArabicMapping* best = nullptr;
+  if (!sahvar) {
+    best = Longest(FendriTable(), at, left, false, false, nullptr, &bestLength);
+  } else if (!windows) {
+    best = Longest(MacTable(), at, left, reverse, false, nullptr, &bestLength);
+  } else {
+    best = Longest(WinTable(), at, left, reverse, false, nullptr, &bestLength);
+    best = Longest(MacTable(), at, left, reverse, true, best, &bestLength);
   }
   if (!best) return 0;
   *count = 0;
@@ -84,12 +111,9 @@ int DecodeAll(ZuTranscodingParams& p, bool sahvar, bool windows) {
   const bool fold = sahvar && !(p.fFlags & kTranscodePrivateUse);
   bool stoppedFull = false;
   while (!p.fBytes.AtEnd()) {
-    Table table = !sahvar ? FendriTable() : MacTable();
-    if (windows && BeginsWindowsRecord(uint8_t(p.fBytes.Current())))
-      table = WinTable();
     uint16_t units[kMaxText];
     int count = 0;
-    int used = Decode(table, p.fBytes, reverse, units, &count);
+    int used = Decode(sahvar, windows, p.fBytes, reverse, units, &count);
     if (used == 0) return kTranscodeInvalidInput;
     if (chunk) p.Save();
     p.fBytes.Eat(used);
