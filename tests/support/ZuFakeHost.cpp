@@ -566,7 +566,7 @@ int FakeFontAccess::ZuTranscode(ZuTranscoder* transcoder, const void* source,
     int n = std::min(int(a.fOutput.size()), std::max(0, *capacity));
     std::copy(a.fOutput.begin(), a.fOutput.begin() + n,
               static_cast<uint8_t*>(destination));
-    *written = a.fWritten >= 0 ? a.fWritten : n;
+    *written = a.fWritten != -1 ? a.fWritten : n;
     if (a.fConsumed >= 0) *sourceBytes = a.fConsumed;
     return a.fResult;
   }

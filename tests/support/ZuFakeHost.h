@@ -85,7 +85,7 @@ struct FakeTranscodeAnswer {
   int fResult = 0;
   std::vector<uint8_t> fOutput;  // written, as much as the capacity holds
   int fConsumed = -1;            // source bytes reported consumed; -1: all
-  int fWritten = -1;             // written count reported; -1: fOutput's
+  int fWritten = -1;             // written count reported; -1: the bytes copied
 };
 
 // What one ZuTranscode call received.
