@@ -241,6 +241,21 @@ TEST_F(HostPath, TranscodersAreReleasedOnce) {
   ZuvariSetFontContext(fContext);
 }
 
+// A translator gives its last handles back when it goes.
+TEST_F(HostPath, DeletingATranslatorReleasesItsHandles) {
+  unsigned short text[] = {0x41};
+  char out[4];
+  {
+    ZuFromUnicodeTranslatorImpl translator;
+    Answer(0, {0x41});
+    int n = 4;
+    ASSERT_EQ(translator.Translate(0, 932, fMincho, text, 1, out, n), 0);
+    EXPECT_EQ(fAccess.LiveTranscoders(), 1);
+  }
+  EXPECT_EQ(fAccess.LiveTranscoders(), 0);
+  EXPECT_EQ(fAccess.LiveEncodings(), 0);
+}
+
 TEST_F(HostPath, ToUnicodeChunks) {
   char bytes[] = "\x82\xA0\x82\xA2z";
   char* src = bytes;
