@@ -228,6 +228,38 @@ int NoProgress(int count, int capacity) {
 }
 }  // namespace
 
+int ZuToUnicodeTranslatorImpl::HostChunkUnits(int codePage, ZuFontDict* font,
+                                              char*& bytes, int& count,
+                                              uint16_t* units, int capacity,
+                                              bool wholePairs, int* written) {
+  *written = 0;
+  ZuTranscoder* transcoder = MakeHostTranscoder(codePage, font, true);
+  if (!transcoder) return kTranscodeHostFailed;
+  if (count == 0) return kTranscodeOK;
+  if (capacity == 0) return kTranscodeOutputTooSmall;
+  int consumed = 0, room = capacity;
+  int result = HostTranscodeUnits(transcoder, bytes, count, units, room,
+                                  &consumed, written);
+  // A pair cut in two by the end of the room: once more without the unit
+  // it needs.
+  if (result == kTranscodeOK && wholePairs && *written > 0 &&
+      IsLead(units[*written - 1]) && room > 1) {
+    room -= 1;
+    result = HostTranscodeUnits(transcoder, bytes, count, units, room,
+                                &consumed, written);
+    if (result == kTranscodeOK && *written > 0 && IsLead(units[*written - 1]))
+      result = kTranscodeHostFailed;
+  }
+  if (result != kTranscodeOK) {
+    *written = 0;
+    return result;
+  }
+  if (consumed == 0) return NoProgress(count, room);
+  bytes += consumed;
+  count -= consumed;
+  return kTranscodeOK;
+}
+
 int ZuToUnicodeTranslatorImpl::HostChunkTranslate(int codePage,
                                                   ZuFontDict* font,
                                                   char*& bytes, int& count,
@@ -235,20 +267,13 @@ int ZuToUnicodeTranslatorImpl::HostChunkTranslate(int codePage,
                                                   int& outCount) {
   const int capacity = out ? outCount : 0;
   outCount = 0;
-  ZuTranscoder* transcoder = MakeHostTranscoder(codePage, font, true);
-  if (!transcoder) return kTranscodeHostFailed;
-  if (count == 0) return kTranscodeOK;
-  if (capacity == 0) return kTranscodeOutputTooSmall;
-  int consumed = 0, written = 0;
-  int result = HostTranscodeUnits(transcoder, bytes, count,
-                                  reinterpret_cast<uint16_t*>(out), capacity,
-                                  &consumed, &written);
-  if (result != kTranscodeOK) return result;
-  if (consumed == 0) return NoProgress(count, capacity);
-  bytes += consumed;
-  count -= consumed;
-  outCount = written;
-  return kTranscodeOK;
+  int written = 0;
+  // Chunks end at a character boundary here too: a pair is not cut.
+  int result = HostChunkUnits(codePage, font, bytes, count,
+                              reinterpret_cast<uint16_t*>(out), capacity,
+                              true, &written);
+  if (result == kTranscodeOK) outCount = written;
+  return result;
 }
 
 int ZuToUnicodeTranslatorImpl::HostChunkTranslate(int codePage,
@@ -258,30 +283,14 @@ int ZuToUnicodeTranslatorImpl::HostChunkTranslate(int codePage,
                                                   int& outCount) {
   const int capacity = out ? outCount : 0;
   outCount = 0;
-  ZuTranscoder* transcoder = MakeHostTranscoder(codePage, font, true);
-  if (!transcoder) return kTranscodeHostFailed;
-  if (count == 0) return kTranscodeOK;
-  if (capacity == 0) return kTranscodeOutputTooSmall;
   // The host writes UTF-16: a scratch of the output's capacity in units,
   // whose pairs become one code point each.
   Scratch<uint16_t> units(capacity);
-  if (!units.Get()) return kTranscodeHostFailed;
-  int consumed = 0, written = 0;
-  int room = capacity;
-  int result = HostTranscodeUnits(transcoder, bytes, count, units.Get(), room,
-                                  &consumed, &written);
+  if (capacity > 0 && !units.Get()) return kTranscodeHostFailed;
+  int written = 0;
+  int result = HostChunkUnits(codePage, font, bytes, count, units.Get(),
+                              capacity, true, &written);
   if (result != kTranscodeOK) return result;
-  // A pair cut in two by the end of the room: once more without the
-  // unit it needs.
-  if (written > 0 && IsLead(units.Get()[written - 1]) && room > 1) {
-    room -= 1;
-    result = HostTranscodeUnits(transcoder, bytes, count, units.Get(), room,
-                                &consumed, &written);
-    if (result != kTranscodeOK) return result;
-    if (written > 0 && IsLead(units.Get()[written - 1]))
-      return kTranscodeHostFailed;
-  }
-  if (consumed == 0) return NoProgress(count, room);
   int n = 0;
   for (int i = 0; i < written; ++i) {
     unsigned u = units.Get()[i];
@@ -292,8 +301,6 @@ int ZuToUnicodeTranslatorImpl::HostChunkTranslate(int codePage,
       out[n++] = u;
     }
   }
-  bytes += consumed;
-  count -= consumed;
   outCount = n;
   return kTranscodeOK;
 }

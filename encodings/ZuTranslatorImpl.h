@@ -112,7 +112,14 @@ class ZuToUnicodeTranslatorImpl : public ZuToUnicodeTranslator,
                          int& count, unsigned short* out, int& outCount);
   int HostChunkTranslate(int codePage, ZuFontDict* font, char*& bytes,
                          int& count, unsigned int* out, int& outCount);
-  // One host call into 16-bit units; false when the host failed.
+  // Makes the transcoder and converts what fits into UTF-16 units, moving
+  // the input past what the host consumed; wholePairs asks again, one unit
+  // shorter, when the room cut a pair in two.
+  int HostChunkUnits(int codePage, ZuFontDict* font, char*& bytes, int& count,
+                     uint16_t* units, int capacity, bool wholePairs,
+                     int* written);
+  // One host call into 16-bit units: 0, or 1 when the host failed or
+  // answered counts out of range.
   int HostTranscodeUnits(ZuTranscoder* transcoder, char* bytes, int count,
                          uint16_t* out, int capacity, int* consumed,
                          int* written);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -403,7 +404,8 @@ TEST(LegacyArabicTables, LigaturesDecodeToTheirComponents) {
 TEST(LegacyArabicTables, GeneratorReproducesTheCommittedTables) {
   const char* root = std::getenv("ZU_SOURCE_DIR");
   std::string dir = root ? root : ZU_SOURCE_DIR;
-  std::string cmd = "python3 '" + dir + "/tools/gen_legacy_arabic.py' --check 2>&1";
+  const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  std::string cmd = std::string(python) + " '" + dir + "/tools/gen_legacy_arabic.py' --check 2>&1";
   FILE* f = popen(cmd.c_str(), "r");
   ASSERT_NE(f, nullptr);
   std::string out;
