@@ -72,7 +72,9 @@ bool FontDBAccessor::Open() {
   fVersion = 0;
   if (fMode == kFile) {
     fFile = fPath.unicodefopen(ZuString("rb", kUTF8));
-    return fFile != nullptr;
+    if (!fFile) return false;
+    SkipByteOrderMark();
+    return true;
   }
   // The built-in text inflates to its recorded length.
   const ZuBuiltInFontDB& db = gZuBuiltInFontDB;
@@ -90,16 +92,35 @@ bool FontDBAccessor::Open() {
   return true;
 }
 
+// Editors on some systems begin a UTF-8 file with a byte-order mark; it is
+// no part of the first line. Bytes that only begin like one are read again
+// as they are.
+void FontDBAccessor::SkipByteOrderMark() {
+  static constexpr int kMark[] = {0xEF, 0xBB, 0xBF};
+  fPendingCount = fPendingPosition = 0;
+  for (int expected : kMark) {
+    int c = std::getc(fFile);
+    if (c == EOF) break;
+    fPending[fPendingCount++] = static_cast<unsigned char>(c);
+    if (c != expected) break;
+  }
+  if (fPendingCount == 3 && fPending[2] == 0xBF) fPendingCount = 0;
+}
+
 void FontDBAccessor::Close() {
   if (fFile) std::fclose(fFile);
   fFile = nullptr;
   if (fBuffer) ZuFree(fBuffer);
   fBuffer = nullptr;
   fSize = fPosition = 0;
+  fPendingCount = fPendingPosition = 0;
+  fLastFromPending = false;
 }
 
 int FontDBAccessor::Read() {
   if (fFile) {
+    fLastFromPending = fPendingPosition < fPendingCount;
+    if (fLastFromPending) return fPending[fPendingPosition++];
     int c = std::getc(fFile);
     return c == EOF ? kEnd : c;
   }
@@ -110,7 +131,9 @@ int FontDBAccessor::Read() {
 
 void FontDBAccessor::Unread(int c) {
   if (c == kEnd) return;
-  if (fFile)
+  if (fFile && fLastFromPending)
+    --fPendingPosition, fLastFromPending = false;
+  else if (fFile)
     std::ungetc(c, fFile);
   else if (fBuffer && fPosition > 0)
     --fPosition;

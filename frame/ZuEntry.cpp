@@ -5,6 +5,7 @@
 #include "zuvari/Zuvari.h"
 #include "zuvari/ZuTranslator.h"
 #include "zuvari/ZuFontDatabase.h"
+#include "encodings/ZuTranslatorImpl.h"
 #include "zuvari/ZuKeyboardMgr.h"
 
 // Later services hook their start-up and shut-down in here as they land.
@@ -56,6 +57,9 @@ void ZuvariTerminate() {
 IZuFontContext* ZuvariFontContext() { return gGlobalFontContext; }
 
 void ZuvariSetFontContext(IZuFontContext* context) {
+  // Host handles the translators hold belong to the old context's font
+  // access: they go back to it while it is still there.
+  if (context != gGlobalFontContext) ZuReleaseHostTranscoders();
   gGlobalFontContext = context;
 }
 
