@@ -93,18 +93,14 @@ bool FontDBAccessor::Open() {
 }
 
 // Editors on some systems begin a UTF-8 file with a byte-order mark; it is
-// no part of the first line. Bytes that only begin like one are read again
-// as they are.
+// no part of the first line. A file that only begins like one is read from
+// its first byte again.
 void FontDBAccessor::SkipByteOrderMark() {
-  static constexpr int kMark[] = {0xEF, 0xBB, 0xBF};
-  fPendingCount = fPendingPosition = 0;
-  for (int expected : kMark) {
-    int c = std::getc(fFile);
-    if (c == EOF) break;
-    fPending[fPendingCount++] = static_cast<unsigned char>(c);
-    if (c != expected) break;
-  }
-  if (fPendingCount == 3 && fPending[2] == 0xBF) fPendingCount = 0;
+  unsigned char head[3];
+  if (std::fread(head, 1, 3, fFile) == 3 && head[0] == 0xEF &&
+      head[1] == 0xBB && head[2] == 0xBF)
+    return;
+  std::rewind(fFile);
 }
 
 void FontDBAccessor::Close() {
@@ -113,14 +109,10 @@ void FontDBAccessor::Close() {
   if (fBuffer) ZuFree(fBuffer);
   fBuffer = nullptr;
   fSize = fPosition = 0;
-  fPendingCount = fPendingPosition = 0;
-  fLastFromPending = false;
 }
 
 int FontDBAccessor::Read() {
   if (fFile) {
-    fLastFromPending = fPendingPosition < fPendingCount;
-    if (fLastFromPending) return fPending[fPendingPosition++];
     int c = std::getc(fFile);
     return c == EOF ? kEnd : c;
   }
@@ -131,9 +123,7 @@ int FontDBAccessor::Read() {
 
 void FontDBAccessor::Unread(int c) {
   if (c == kEnd) return;
-  if (fFile && fLastFromPending)
-    --fPendingPosition, fLastFromPending = false;
-  else if (fFile)
+  if (fFile)
     std::ungetc(c, fFile);
   else if (fBuffer && fPosition > 0)
     --fPosition;

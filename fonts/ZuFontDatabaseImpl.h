@@ -69,12 +69,6 @@ class FontDBAccessor {
   char* fBuffer = nullptr;
   unsigned int fSize = 0;
   unsigned int fPosition = 0;
-  // The first bytes of a file, read to look for a byte-order mark and not
-  // one: they are read again before the rest.
-  unsigned char fPending[3] = {};
-  int fPendingCount = 0;
-  int fPendingPosition = 0;
-  bool fLastFromPending = false;
   // The version of this source's format: each source starts at 0.
   int fVersion = 0;
 };

@@ -204,7 +204,9 @@ TEST_F(FontDBFiles, ByteOrderMarkAtTheStart) {
       SCOPED_TRACE(std::string(f.fWhat) + (asUser ? ", user file" : ", main file"));
       std::vector<std::string> plain = Lookups(f.fText, asUser);
       EXPECT_EQ(Lookups(kMark + f.fText, asUser), plain);
-      if (f.fText.find("\"A\"") == 0) EXPECT_NE(plain[0], "none");
+      if (f.fText.find("\"A\"") == 0) {
+        EXPECT_NE(plain[0], "none");
+      }
     }
   }
   // The record line found only once the mark is skipped.
