@@ -53,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (algorithm <= ZuDSUC24Current && !(flags & kZuDSWhitespaceOnly)) {
     for (size_t i = 0; i < n; ++i) ZU_FUZZ_CHECK(levels[i] <= 125);
   }
+  // The reference resolver answers bidi classes, whatever it was given.
+  if (algorithm == ZuDSUC24 || algorithm == ZuDSUC24Current) {
+    for (short c : resolved) ZU_FUZZ_CHECK(c >= kZuDSNone && c <= kZuDSON);
+  }
   CheckReorder(levels);
   CheckReorder(given);
   return 0;
