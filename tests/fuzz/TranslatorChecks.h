@@ -156,8 +156,9 @@ void CheckDirection(int cp, int flags, int smallSize, int chunkRoom, const std::
   }
 }
 
-// The calls with flags 0 and the exact form: answers within their bounds.
-inline void CheckSimpleCalls(int cp, const std::vector<char>& bytes,
+// The calls with flags 0 and the exact form, by code page and by any
+// script: answers within their bounds.
+inline void CheckSimpleCalls(int cp, int script, const std::vector<char>& bytes,
                              const std::vector<unsigned short>& units, int size) {
   std::vector<unsigned short> u16(static_cast<size_t>(size));
   std::vector<unsigned int> u32(static_cast<size_t>(size));
@@ -169,6 +170,12 @@ inline void CheckSimpleCalls(int cp, const std::vector<char>& bytes,
   n = to->CharToTextChar(bytes.data(), int(bytes.size()), u32.data(), size, cp);
   ZU_FUZZ_CHECK(n >= 0);
   n = from->TextCharToChar(units.data(), int(units.size()), b.data(), size, cp);
+  ZU_FUZZ_CHECK(n >= 0);
+  n = to->CharToTextChar(bytes.data(), int(bytes.size()), u16.data(), size, nullptr, script);
+  ZU_FUZZ_CHECK(n >= 0);
+  n = to->CharToTextChar(bytes.data(), int(bytes.size()), u32.data(), size, nullptr, script);
+  ZU_FUZZ_CHECK(n >= 0);
+  n = from->TextCharToChar(units.data(), int(units.size()), b.data(), size, nullptr, script);
   ZU_FUZZ_CHECK(n >= 0);
   short stopped = -1;
   int consumed = -1;
@@ -214,7 +221,10 @@ inline void CheckTranslators(Input& in, int cp) {
       CheckDirection<unsigned int, char>(cp, flags, smallSize, chunkRoom, points);
       break;
   }
-  if (mode & 4) CheckSimpleCalls(cp, bytes, units, smallSize);
+  // The script of the calls by script: mostly a known one, now and then
+  // any value.
+  const int script = (mode & 0x40) ? int8_t(mode) : (mode >> 3) % 90;
+  if (mode & 4) CheckSimpleCalls(cp, script, bytes, units, smallSize);
 }
 
 }  // namespace zufuzz
