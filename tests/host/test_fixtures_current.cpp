@@ -46,7 +46,11 @@ TEST(Fixtures, GeneratorReproducesTheCommittedFonts) {
         << name << " differs from what make_fixtures.py makes";
     ++compared;
   }
-  EXPECT_EQ(compared, 8);  // seven fonts and the header
+  // Every committed fixture besides the generator itself.
+  int committed = 0;
+  for (const auto& e : std::filesystem::directory_iterator(fixtures))
+    committed += e.path().filename() != "make_fixtures.py";
+  EXPECT_EQ(compared, committed);
   std::filesystem::remove_all(dir);
 }
 
