@@ -92,6 +92,8 @@ class Applier {
   void Remove(int p);
   void Emit(int index, int event, int count) { fEvents.push_back({index, event, count}); }
   void SetGlyph(int i, int32_t gid);
+  // A class definition of the running table, flat when the layout keeps it so.
+  ClassDef ClassDefAt(const Span& cd) const { return {cd, fL.FlatClasses(fGPOS, cd)}; }
 
   LookupInfo GetLookup(uint16_t index) const;
   Span Subtable(const LookupInfo& li, uint32_t k, uint16_t* type) const;

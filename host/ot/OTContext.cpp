@@ -14,13 +14,13 @@ struct RuleSeq {
   size_t off = 0; // first value
   uint32_t count = 0;
   Span base;      // coverages: the subtable the offsets are relative to
-  Span classDef;  // classes: the class definition
+  ClassDef classDef;  // classes: the class definition
   bool Match(uint32_t k, int32_t gid) const {
     if (gid < 0) return false;
     uint16_t v = data.U16(off + 2 * size_t(k));
     switch (kind) {
       case kGlyphs: return v == gid;
-      case kClasses: return ClassDef{classDef}.Of(gid) == v;
+      case kClasses: return classDef.Of(gid) == v;
       case kCoverages: return Coverage{base.At(v)}.Has(gid);
     }
     return false;
@@ -34,7 +34,7 @@ RuleSeq GlyphSeq(const Span& d, size_t off, uint32_t n) {
   s.kind = RuleSeq::kGlyphs; s.data = d; s.off = off; s.count = n;
   return s;
 }
-RuleSeq ClassSeq(const Span& d, size_t off, uint32_t n, const Span& cd) {
+RuleSeq ClassSeq(const Span& d, size_t off, uint32_t n, const ClassDef& cd) {
   RuleSeq s = GlyphSeq(d, off, n);
   s.kind = RuleSeq::kClasses; s.classDef = cd;
   return s;
@@ -110,13 +110,13 @@ bool Applier::Context(const Span& st, int i, int* next) {
   if (format == 1 || format == 2) {
     int c = SubtableHead{st}.Cover().Index(gid);
     if (c < 0) return false;
-    Span cd;
+    ClassDef cd;
     size_t setsOff = 4;
     uint32_t setIndex = uint32_t(c);
     if (format == 2) {
-      cd = st.Sub16(4);
+      cd = ClassDefAt(st.Sub16(4));
       setsOff = 6;
-      setIndex = ClassDef{cd}.Of(gid);
+      setIndex = cd.Of(gid);
     }
     if (setIndex >= st.Count(setsOff, setsOff + 2, 2)) return false;
     Span set = st.Sub16(setsOff + 2 + 2 * size_t(setIndex));
@@ -151,15 +151,15 @@ bool Applier::ChainContext(const Span& st, int i, int* next) {
   if (format == 1 || format == 2) {
     int c = SubtableHead{st}.Cover().Index(gid);
     if (c < 0) return false;
-    Span backCD, inCD, aheadCD;
+    ClassDef backCD, inCD, aheadCD;
     size_t setsOff = 4;
     uint32_t setIndex = uint32_t(c);
     if (format == 2) {
-      backCD = st.Sub16(4);
-      inCD = st.Sub16(6);
-      aheadCD = st.Sub16(8);
+      backCD = ClassDefAt(st.Sub16(4));
+      inCD = ClassDefAt(st.Sub16(6));
+      aheadCD = ClassDefAt(st.Sub16(8));
       setsOff = 10;
-      setIndex = ClassDef{inCD}.Of(gid);
+      setIndex = inCD.Of(gid);
     }
     if (setIndex >= st.Count(setsOff, setsOff + 2, 2)) return false;
     Span set = st.Sub16(setsOff + 2 + 2 * size_t(setIndex));

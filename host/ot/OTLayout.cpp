@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "ot/OTApplier.h"
+#include "ot/OTTables.h"
 
 namespace zuhost::ot {
 
@@ -52,6 +53,7 @@ Layout::Layout(const FaceTables& t) : fT(t) {
     if (version >= 0x00010002) fMarkGlyphSets = fT.gdef.Sub16(12);
   }
   if (fT.unitsPerEm == 0) fT.unitsPerEm = 1000;
+  ReadGlyphClasses();
 }
 
 namespace {
@@ -150,8 +152,100 @@ void Layout::BuildDigest(bool gpos) const {
   }
 }
 
+namespace {
+
+// The classes by glyph of a class definition, when a flat array answers
+// exactly as ClassOf does: format 1, or format 2 with ranges in order that
+// do not overlap. Empty otherwise.
+std::vector<uint16_t> Flatten(const Span& cd) {
+  std::vector<uint16_t> out;
+  uint16_t format = cd.U16(0);
+  if (format == 1) {
+    uint32_t start = cd.U16(2), n = cd.Count(4, 6, 2);
+    if (n == 0) return out;
+    out.assign(size_t(start) + n, 0);
+    for (uint32_t i = 0; i < n; ++i) out[start + i] = cd.U16(6 + 2 * size_t(i));
+    return out;
+  }
+  if (format != 2) return out;
+  uint32_t n = cd.Count(2, 4, 6);
+  uint32_t end = 0;  // one past the last glyph of the previous range
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t first = cd.U16(4 + 6 * size_t(i)), last = cd.U16(4 + 6 * size_t(i) + 2);
+    if (first > last || first < end) return {};
+    end = last + 1;
+  }
+  out.assign(end, 0);
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t first = cd.U16(4 + 6 * size_t(i)), last = cd.U16(4 + 6 * size_t(i) + 2);
+    std::fill(out.begin() + long(first), out.begin() + long(last) + 1, cd.U16(4 + 6 * size_t(i) + 4));
+  }
+  return out;
+}
+
+}  // namespace
+
+void Layout::FlattenClassDefs(bool gpos) const {
+  LookupList lookups = LayoutTable{gpos ? fT.gpos : fT.gsub}.Lookups();
+  uint32_t n = std::min<uint32_t>(lookups.Count(), 4096);
+  uint16_t ext = gpos ? 9 : 7;
+  std::vector<const uint8_t*> seen;
+  std::vector<FlatClassDef>& out = fDigest[gpos].classDefs;
+  // Bounds for damaged fonts: subtables looked at and entries kept.
+  long long work = 1 << 20;
+  size_t entries = 0;
+  auto add = [&](const Span& cd) {
+    if (cd.Empty() || std::find(seen.begin(), seen.end(), cd.Data()) != seen.end()) return;
+    seen.push_back(cd.Data());
+    std::vector<uint16_t> flat = Flatten(cd);
+    if (flat.empty() || entries + flat.size() > (size_t(1) << 22)) return;
+    entries += flat.size();
+    out.push_back({cd.Data(), std::move(flat)});
+  };
+  for (uint32_t i = 0; i < n; ++i) {
+    LookupTable lookup = lookups.Lookup(i);
+    uint32_t subs = lookup.SubtableCount();
+    for (uint32_t k = 0; k < subs && --work >= 0; ++k) {
+      Span st = lookup.Subtable(k);
+      uint16_t type = lookup.Type();
+      if (type == ext) {
+        ExtensionSubtable e{st};
+        type = e.Type();
+        st = e.Valid() ? e.Subtable() : Span();
+      }
+      if (st.U16(0) != 2) continue;
+      bool context = gpos ? type == 7 : type == 5;
+      bool chain = gpos ? type == 8 : type == 6;
+      if (context) add(st.Sub16(4));
+      if (chain) {
+        add(st.Sub16(4));
+        add(st.Sub16(6));
+        add(st.Sub16(8));
+      }
+      if (gpos && type == 2) {
+        add(st.Sub16(8));
+        add(st.Sub16(10));
+      }
+    }
+  }
+  std::sort(out.begin(), out.end(),
+            [](const FlatClassDef& a, const FlatClassDef& b) { return a.at < b.at; });
+}
+
+const std::vector<uint16_t>* Layout::FlatClasses(bool gpos, const Span& classDef) const {
+  if (!fDigestBuilt[gpos].load(std::memory_order_acquire)) return nullptr;
+  const std::vector<FlatClassDef>& defs = fDigest[gpos].classDefs;
+  auto it = std::lower_bound(defs.begin(), defs.end(), classDef.Data(),
+                             [](const FlatClassDef& d, const uint8_t* at) { return d.at < at; });
+  return it != defs.end() && it->at == classDef.Data() ? &it->classes : nullptr;
+}
+
 const std::vector<uint64_t>* Layout::StartSet(bool gpos, uint16_t lookup) const {
-  std::call_once(fDigestOnce[gpos], [this, gpos] { BuildDigest(gpos); });
+  std::call_once(fDigestOnce[gpos], [this, gpos] {
+    BuildDigest(gpos);
+    FlattenClassDefs(gpos);
+    fDigestBuilt[gpos].store(true, std::memory_order_release);
+  });
   const Digest& d = fDigest[gpos];
   if (lookup >= d.sets.size() || d.sets[lookup].empty()) return nullptr;
   return &d.sets[lookup];
@@ -161,39 +255,29 @@ bool Layout::MayStart(bool gpos, uint16_t lookup, int32_t glyph) const {
   return InSet(StartSet(gpos, lookup), glyph);
 }
 
-uint16_t Layout::GlyphClass(int32_t glyph) const {
-  std::call_once(fClassOnce, [this] {
-    const Span& cd = fGlyphClassDef;
-    fClassesBySearch = false;
-    auto set = [this](uint32_t g, uint16_t c) {
-      if (g >= fClasses.size()) fClasses.resize(g + 1, 0);
-      fClasses[g] = uint8_t(c > 255 ? 0 : c);
-    };
-    if (cd.U16(0) == 1) {
-      uint32_t start = cd.U16(2), n = cd.Count(4, 6, 2);
-      for (uint32_t i = 0; i < n && start + i <= 0xFFFF; ++i) set(start + i, cd.U16(6 + 2 * i));
-    } else if (cd.U16(0) == 2) {
-      uint32_t n = cd.Count(2, 4, 6);
-      uint32_t work = 0;
-      for (uint32_t i = 0; i < n && !fClassesBySearch; ++i) {
-        uint32_t first = cd.U16(4 + 6 * i), last = cd.U16(4 + 6 * i + 2);
-        uint16_t c = cd.U16(4 + 6 * i + 4);
-        if (last >= first) work += last - first + 1;
-        // Ranges that overlap over and over (a damaged table) are left to
-        // the search.
-        if (work > 4 * 65536) fClassesBySearch = true;
-        for (uint32_t g = first; g <= last && !fClassesBySearch; ++g) set(g, c);
-      }
+void Layout::ReadGlyphClasses() {
+  const Span& cd = fGlyphClassDef;
+  fClassesBySearch = false;
+  auto set = [this](uint32_t g, uint16_t c) {
+    if (g >= fClasses.size()) fClasses.resize(g + 1, 0);
+    fClasses[g] = uint8_t(c > 255 ? 0 : c);
+  };
+  if (cd.U16(0) == 1) {
+    uint32_t start = cd.U16(2), n = cd.Count(4, 6, 2);
+    for (uint32_t i = 0; i < n && start + i <= 0xFFFF; ++i) set(start + i, cd.U16(6 + 2 * i));
+  } else if (cd.U16(0) == 2) {
+    uint32_t n = cd.Count(2, 4, 6);
+    uint32_t work = 0;
+    for (uint32_t i = 0; i < n && !fClassesBySearch; ++i) {
+      uint32_t first = cd.U16(4 + 6 * i), last = cd.U16(4 + 6 * i + 2);
+      uint16_t c = cd.U16(4 + 6 * i + 4);
+      if (last >= first) work += last - first + 1;
+      // Ranges that overlap over and over (a damaged table) are left to
+      // the search.
+      if (work > 4 * 65536) fClassesBySearch = true;
+      for (uint32_t g = first; g <= last && !fClassesBySearch; ++g) set(g, c);
     }
-  });
-  if (fClassesBySearch) return ClassOf(fGlyphClassDef, glyph);
-  return glyph >= 0 && size_t(glyph) < fClasses.size() ? fClasses[size_t(glyph)] : 0;
-}
-
-int32_t Layout::Advance(int32_t glyph) const {
-  if (glyph < 0 || fT.numHMetrics == 0) return 0;
-  uint32_t i = std::min<uint32_t>(uint32_t(glyph), fT.numHMetrics - 1u);
-  return fT.hmtx.U16(4 * size_t(i));
+  }
 }
 
 int Layout::Apply(ZuRealGlyphPoint* glyphs, int* count, int* capacity,

@@ -10,7 +10,11 @@ namespace zuhost::ot {
 namespace {
 
 // Bytes of a value record of the format.
-int ValueSize(uint16_t format) { return 2 * __builtin_popcount(format & 0xFF); }
+int ValueSize(uint16_t format) {
+  int bits = 0;
+  for (unsigned f = format & 0xFF; f; f &= f - 1) ++bits;
+  return 2 * bits;
+}
 
 // Adds a value record to a glyph. Device and variation tables do not apply
 // at unit size without hinting.
@@ -81,8 +85,8 @@ bool Applier::Pair(const Span& st, int i, int* next) {
   }
   if (st.U16(0) == 2) {
     uint16_t n1 = st.U16(12), n2 = st.U16(14);
-    uint16_t c1 = ClassDef{st.Sub16(8)}.Of(fBuf[size_t(i)].gid);
-    uint16_t c2 = ClassDef{st.Sub16(10)}.Of(second);
+    uint16_t c1 = ClassDefAt(st.Sub16(8)).Of(fBuf[size_t(i)].gid);
+    uint16_t c2 = ClassDefAt(st.Sub16(10)).Of(second);
     if (c1 >= n1 || c2 >= n2) return false;
     size_t rec = size_t(s1 + s2);
     size_t r = 16 + (size_t(c1) * n2 + c2) * rec;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ot/OTReader.h"
 
@@ -17,10 +18,15 @@ struct Coverage {
   bool Has(int32_t glyph) const { return Index(glyph) >= 0; }
 };
 
-// A class definition: the class of a glyph (0 when not listed).
+// A class definition: the class of a glyph (0 when not listed), read from
+// the flat array of its classes by glyph when the layout keeps one.
 struct ClassDef {
   Span s;
-  uint16_t Of(int32_t glyph) const { return ClassOf(s, glyph); }
+  const std::vector<uint16_t>* flat = nullptr;
+  uint16_t Of(int32_t glyph) const {
+    if (!flat) return ClassOf(s, glyph);
+    return glyph >= 0 && size_t(glyph) < flat->size() ? (*flat)[size_t(glyph)] : 0;
+  }
 };
 
 // A feature table: its lookup indices.
