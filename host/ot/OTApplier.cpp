@@ -7,14 +7,22 @@ namespace zuhost::ot {
 
 namespace {
 
-constexpr int kMaxNesting = 8;
-
-struct LookupRef {
-  uint16_t lookup;
-  int feature;  // index into the requested tags
-};
+thread_local ApplierScratch gScratch;
 
 }  // namespace
+
+ScratchHold::ScratchHold() : fS(&gScratch), fOwn(false) {
+  if (fS->busy) {
+    fS = new ApplierScratch;
+    fOwn = true;
+  }
+  fS->busy = true;
+}
+
+ScratchHold::~ScratchHold() {
+  fS->busy = false;
+  if (fOwn) delete fS;
+}
 
 // ---- the skipping iterator ----
 
@@ -55,9 +63,20 @@ int GlyphSkipper::Prev(int i) const {
 
 // ---- the applier ----
 
-Applier::Applier(const Layout& layout, const Span& table, bool gpos)
-    : fL(layout), fTable{table}, fGPOS(gpos), fLookups(fTable.Lookups()) {
+Applier::Applier(const Layout& layout, const Span& table, bool gpos, ApplierScratch& scratch)
+    : fS(scratch),
+      fBuf(scratch.buf),
+      fRanges(scratch.ranges),
+      fChoices(scratch.choices),
+      fEvents(scratch.events),
+      fL(layout),
+      fTable{table},
+      fGPOS(gpos),
+      fLookups(fTable.Lookups()),
+      fFeatures(scratch.features) {
   fLookupCount = fLookups.Count();
+  fEvents.clear();
+  fFeatures.clear();
 }
 
 void Applier::Load(const ZuRealGlyphPoint* glyphs, int count) {
@@ -78,7 +97,8 @@ void Applier::Run(const _t_ZuOTFeatureInfo& info) {
   uint32_t script = FontTagOfString(info.fScriptTag ? info.fScriptTag : "DFLT");
   uint32_t language = info.fLanguageTag ? FontTagOfString(info.fLanguageTag) : kdflt;
   LangSys langSys = FindLangSys(fTable, script, language);
-  std::vector<LookupRef> refs;
+  std::vector<LookupRef>& refs = fS.refs;
+  refs.clear();
   for (int k = 0; k < info.fCount; ++k) {
     if (fRanges[size_t(k)].first > fRanges[size_t(k)].last) continue;
     FeatureTable feature = FindFeature(fTable, langSys, FontTagOf(info.fTags[k]));

@@ -50,14 +50,56 @@ class GlyphSkipper {
   uint16_t fFlag;
 };
 
+constexpr int kMaxNesting = 8;
+
+struct LookupRef {
+  uint16_t lookup;
+  int feature;  // index into the requested tags
+};
+
+// The buffers of a layout call, kept from one call to the next so that a
+// call allocates nothing once the buffers have grown. One set serves one
+// call at a time (Scratch::Hold).
+struct ApplierScratch {
+  GlyphBuf buf;
+  std::vector<Range> ranges;
+  std::vector<int> choices;
+  std::vector<Event> events;
+  std::vector<int> features;
+  std::vector<LookupRef> refs;
+  std::vector<int> rulePos[kMaxNesting + 1];  // a context rule's sequence, by nesting
+  std::vector<int> ligPos;
+  std::vector<int32_t> px, py;
+  std::vector<int64_t> accX, accY;
+  std::vector<uint8_t> state;
+  bool busy = false;
+};
+
+// This thread's scratch buffers for one layout call, or fresh ones while a
+// call on this thread already uses them (a host procedure calling back into
+// the engine).
+class ScratchHold {
+ public:
+  ScratchHold();
+  ~ScratchHold();
+  ScratchHold(const ScratchHold&) = delete;
+  ScratchHold& operator=(const ScratchHold&) = delete;
+  ApplierScratch& operator*() { return *fS; }
+
+ private:
+  ApplierScratch* fS;
+  bool fOwn;
+};
+
 class Applier {
  public:
-  Applier(const Layout& layout, const Span& table, bool gpos);
+  Applier(const Layout& layout, const Span& table, bool gpos, ApplierScratch& scratch);
 
-  GlyphBuf fBuf;
-  std::vector<Range> fRanges;
-  std::vector<int> fChoices;
-  std::vector<Event> fEvents;
+  ApplierScratch& fS;
+  GlyphBuf& fBuf;
+  std::vector<Range>& fRanges;
+  std::vector<int>& fChoices;
+  std::vector<Event>& fEvents;
   size_t fMaxLen = 0;
   long fBudget = 0;
   // Subtables and rules tried: a damaged font whose offsets share one big
@@ -92,8 +134,13 @@ class Applier {
   void Remove(int p);
   void Emit(int index, int event, int count) { fEvents.push_back({index, event, count}); }
   void SetGlyph(int i, int32_t gid);
-  // A class definition of the running table, flat when the layout keeps it so.
-  ClassDef ClassDefAt(const Span& cd) const { return {cd, fL.FlatClasses(fGPOS, cd)}; }
+  // A class definition of the running table, flat when the layout keeps it
+  // so. The answers of the layout are remembered by address.
+  ClassDef ClassDefAt(const Span& cd) const {
+    FlatEntry& e = fFlatCache[(reinterpret_cast<uintptr_t>(cd.Data()) >> 1) & 7];
+    if (e.at != cd.Data() || !e.at) e = {cd.Data(), fL.FlatClasses(fGPOS, cd)};
+    return {cd, e.flat};
+  }
 
   LookupInfo GetLookup(uint16_t index) const;
   Span Subtable(const LookupInfo& li, uint32_t k, uint16_t* type) const;
@@ -126,17 +173,22 @@ class Applier {
   bool fGPOS;
   LookupList fLookups;
   uint32_t fLookupCount = 0;
-  std::vector<int> fFeatures;  // requested features of the running lookup
+  std::vector<int>& fFeatures;  // requested features of the running lookup
   uint16_t fFlag = 0;
   uint16_t fMarkSet = 0;
   int fNesting = 0;
   uint8_t fNextLigId = 0;
+  struct FlatEntry {
+    const uint8_t* at;
+    const std::vector<uint16_t>* flat;
+  };
+  mutable FlatEntry fFlatCache[8] = {};
 };
 
 // Offsets of attached glyphs in the pen-relative convention: a mark takes its
 // base's offset and moves back over the advances between them; a cursive
 // child follows its parent in y (OTPositioning.cpp).
 void Propagate(std::vector<Glyph>& buf, std::vector<int32_t>& px, std::vector<int32_t>& py,
-               bool rtl);
+               std::vector<uint8_t>& state, bool rtl);
 
 }  // namespace zuhost::ot

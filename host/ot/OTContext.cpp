@@ -58,7 +58,8 @@ uint32_t Clamp(const Span& d, size_t off, uint32_t n, size_t elem) {
 // nested lookups.
 bool Applier::ApplyRule(int i, const RuleSeq& back, const RuleSeq& input, const RuleSeq& ahead,
                         const Span& recData, size_t recOff, uint32_t recCount, int* next) {
-  std::vector<int> pos(1, i);
+  std::vector<int>& pos = fS.rulePos[std::min(fNesting, kMaxNesting)];
+  pos.assign(1, i);
   for (uint32_t k = 0; k < input.count; ++k) {
     int j = Next(pos.back(), true);
     if (j < 0 || !input.Match(k, fBuf[size_t(j)].gid)) return false;

@@ -58,12 +58,13 @@ class GlyphBuf {
     fGapStart += n;
     fGapLen -= n;
   }
-  // The glyphs in order, without the gap.
-  std::vector<Glyph> Take() {
+  // The glyphs in order, without the gap (the storage is kept for the
+  // next call).
+  std::vector<Glyph>& Ordered() {
     MoveGap(size());
     fV.resize(size());
     fGapLen = 0;
-    return std::move(fV);
+    return fV;
   }
 
  private:

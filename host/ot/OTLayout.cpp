@@ -288,9 +288,10 @@ int Layout::Apply(ZuRealGlyphPoint* glyphs, int* count, int* capacity,
   const Span& table = positioning ? fT.gpos : fT.gsub;
   if (table.Empty()) return kZuOTNoTable;
   int n = *count;
+  ScratchHold scratch;
+  ApplierScratch& sc = *scratch;
   if (positioning) {
-    std::vector<RawPosition> raw;
-    Applier a(*this, table, true);
+    Applier a(*this, table, true, sc);
     a.Load(glyphs, n);
     SetupRanges(a, *info, n);
     a.fRTL = info->fFlags & kZuOTRightToLeft;
@@ -298,14 +299,18 @@ int Layout::Apply(ZuRealGlyphPoint* glyphs, int* count, int* capacity,
     a.fChange = info->fChangeAttribs;
     a.fChangeCount = n;
     a.Run(*info);
-    std::vector<int32_t> px, py;
-    std::vector<Glyph> buf = a.fBuf.Take();
-    Propagate(buf, px, py, a.fRTL);
+    std::vector<int32_t>& px = sc.px;
+    std::vector<int32_t>& py = sc.py;
+    std::vector<Glyph>& buf = a.fBuf.Ordered();
+    Propagate(buf, px, py, sc.state, a.fRTL);
     // Accumulated offsets: the advance changes of the glyphs before, plus
     // the glyph's own offset. Marks on bases are given relative to their
     // base's origin.
     double scale = 1.0 / fT.unitsPerEm;
-    std::vector<int64_t> accX(size_t(n) + 1, 0), accY(size_t(n) + 1, 0);
+    std::vector<int64_t>& accX = sc.accX;
+    std::vector<int64_t>& accY = sc.accY;
+    accX.assign(size_t(n) + 1, 0);
+    accY.assign(size_t(n) + 1, 0);
     for (int i = 0; i < n; ++i) {
       const Glyph& g = buf[size_t(i)];
       int32_t natural = g.gid >= 0 ? Advance(g.gid) : 0;
@@ -326,7 +331,7 @@ int Layout::Apply(ZuRealGlyphPoint* glyphs, int* count, int* capacity,
     }
     return kZuOTOk;
   }
-  Applier a(*this, table, false);
+  Applier a(*this, table, false, sc);
   a.Load(glyphs, n);
   SetupRanges(a, *info, n);
   a.fCallbacks = info->fCallbacks;
@@ -353,15 +358,18 @@ int Layout::PositionRaw(const ZuRealGlyphPoint* glyphs, int count, const _t_ZuOT
                         std::vector<RawPosition>* out) const {
   if (int bad = CheckCall(glyphs, &count, info)) return bad;
   if (fT.gpos.Empty()) return kZuOTNoTable;
-  Applier a(*this, fT.gpos, true);
+  ScratchHold scratch;
+  ApplierScratch& sc = *scratch;
+  Applier a(*this, fT.gpos, true, sc);
   a.Load(glyphs, count);
   SetupRanges(a, *info, count);
   a.fRTL = info->fFlags & kZuOTRightToLeft;
   a.fCallbacks = info->fCallbacks;
   a.Run(*info);
-  std::vector<int32_t> px, py;
-  std::vector<Glyph> buf = a.fBuf.Take();
-  Propagate(buf, px, py, a.fRTL);
+  std::vector<int32_t>& px = sc.px;
+  std::vector<int32_t>& py = sc.py;
+  std::vector<Glyph>& buf = a.fBuf.Ordered();
+  Propagate(buf, px, py, sc.state, a.fRTL);
   out->resize(size_t(count));
   for (int i = 0; i < count; ++i)
     (*out)[size_t(i)] = {buf[size_t(i)].xAdv, buf[size_t(i)].yAdv, px[size_t(i)], py[size_t(i)]};

@@ -237,11 +237,11 @@ bool Applier::MarkToMark(const Span& st, int i, int* next) {
 // base's offset and moves back over the advances between them; a cursive
 // child follows its parent in y.
 void Propagate(std::vector<Glyph>& buf, std::vector<int32_t>& px, std::vector<int32_t>& py,
-               bool rtl) {
+               std::vector<uint8_t>& state, bool rtl) {
   size_t n = buf.size();
   px.resize(n);
   py.resize(n);
-  std::vector<uint8_t> state(n, 0);  // 0 todo, 1 in progress, 2 done
+  state.assign(n, 0);  // 0 todo, 1 in progress, 2 done
   struct Walker {
     std::vector<Glyph>& b;
     std::vector<int32_t>& x;

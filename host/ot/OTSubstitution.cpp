@@ -85,7 +85,7 @@ bool Applier::Ligature(const Span& st, int i, int* next) {
   if (c < 0 || uint32_t(c) >= sub.SetCount()) return false;
   U16Array set = sub.Set(uint32_t(c));
   uint32_t nl = set.Count();
-  std::vector<int> pos;
+  std::vector<int>& pos = fS.ligPos;
   for (uint32_t l = 0; l < nl && --fWork >= 0; ++l) {
     LigatureTable lig{set.Sub(l)};
     if (!lig.HasComponents()) continue;
