@@ -62,15 +62,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> fMedians;
 };
 
-// Private memory of this process in kB (clean and dirty private pages), or
-// -1 where the system does not tell.
+// Private memory of this process in kB that it wrote (dirty private
+// pages), or -1 where the system does not tell. Clean pages of the library
+// file count as private only while no other process maps the file, so they
+// are left out.
 inline long PrivateKilobytes() {
   std::ifstream in("/proc/self/smaps_rollup");
   std::string key;
   long total = 0;
   bool seen = false;
   while (in >> key) {
-    if (key == "Private_Clean:" || key == "Private_Dirty:") {
+    if (key == "Private_Dirty:") {
       long kb = 0;
       in >> kb;
       total += kb;
@@ -90,7 +92,7 @@ inline void StartLibrary() {
   ZuvariPreInitialize(&hooks);
   long after = PrivateKilobytes();
   if (before >= 0 && after >= 0)
-    std::printf("pre-initialisation: %ld kB of private memory\n", after - before);
+    std::printf("pre-initialisation: %ld kB of private memory written\n", after - before);
 }
 
 }  // namespace zubench
