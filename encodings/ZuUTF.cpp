@@ -139,18 +139,48 @@ struct UTF8DecodeRun {
   template <class U>
   void operator()(const uint8_t* in, int n, U* out, int room, int& used, int& written) const {
     int i = 0, o = 0;
-    while (n - i >= 4 && o < room) {
-      // Eight ASCII bytes at a time while both sides have room for them.
-      if (n - i >= 8 && room - o >= 8) {
-        uint64_t w8;
-        std::memcpy(&w8, in + i, 8);
-        if (!(w8 & 0x8080808080808080ull)) {
-          for (int k = 0; k < 8; ++k) out[o + k] = U(in[i + k]);
-          i += 8;
-          o += 8;
-          continue;
-        }
+    // Eight bytes at a time while both sides have room for them (never more
+    // units than bytes): ASCII words at once, other words sequence by
+    // sequence from the loaded word, the next sequence's length found by
+    // comparisons.
+    while (n - i >= 8 && room - o >= 8) {
+      uint64_t w8;
+      std::memcpy(&w8, in + i, 8);
+      if constexpr (std::endian::native == std::endian::big) w8 = __builtin_bswap64(w8);
+      if (!(w8 & 0x8080808080808080ull)) {
+        for (int k = 0; k < 8; ++k) out[o + k] = U(in[i + k]);
+        i += 8;
+        o += 8;
+        continue;
       }
+      int done = 0;
+      for (;;) {
+        uint32_t b0 = uint32_t(w8 & 0xFF);
+        // Without branches: a continuation byte as lead reads as length 1
+        // and is refused with the other bytes that start no sequence.
+        int len = 1 + (b0 >= 0xC0) + (b0 >= 0xE0) + (b0 >= 0xF0);
+        if (done + len > 8) break;
+        uint32_t w = uint32_t(w8);
+        bool lead = (b0 < 0x80) | (b0 - 0xC2 <= 0xF4 - 0xC2);
+        uint32_t v = ((b0 & kLeadMask[len]) << 18 | (w >> 8 & 0x3F) << 12 | (w >> 16 & 0x3F) << 6 |
+                      (w >> 24 & 0x3F)) >>
+                     (6 * (4 - len));
+        bool bad = !lead | ((w & kFollowMask[len]) != kFollowBits[len]) | (v < kLowest[len]) |
+                   (v > 0x10FFFF) | (v - 0xD800 <= 0xDFFF - 0xD800);
+        if (bad) break;
+        if (sizeof(U) == 2 && v > 0xFFFF) {
+          PutWhole(v, out, room, o);  // room for it: units never outnumber bytes
+        } else {
+          out[o++] = U(v);
+        }
+        done += len;
+        if (done == 8) break;
+        w8 >>= 8 * len;
+      }
+      if (done == 0) break;
+      i += done;
+    }
+    while (n - i >= 4 && o < room) {
       uint32_t w;
       std::memcpy(&w, in + i, 4);
       if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
