@@ -62,17 +62,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> fMedians;
 };
 
-// Private memory of this process in kB that it wrote (dirty private
-// pages), or -1 where the system does not tell. Clean pages of the library
-// file count as private only while no other process maps the file, so they
-// are left out.
+// Anonymous memory of this process in kB (the pages it wrote that no file
+// backs: the library's tables and heap), or -1 where the system does not
+// tell. Pages of the library file are left out: they are private or shared,
+// clean or dirty according to the page cache, not to the library.
 inline long PrivateKilobytes() {
   std::ifstream in("/proc/self/smaps_rollup");
   std::string key;
   long total = 0;
   bool seen = false;
   while (in >> key) {
-    if (key == "Private_Dirty:") {
+    if (key == "Anonymous:") {
       long kb = 0;
       in >> kb;
       total += kb;
@@ -92,7 +92,7 @@ inline void StartLibrary() {
   ZuvariPreInitialize(&hooks);
   long after = PrivateKilobytes();
   if (before >= 0 && after >= 0)
-    std::printf("pre-initialisation: %ld kB of private memory written\n", after - before);
+    std::printf("pre-initialisation: %ld kB of private (anonymous) memory\n", after - before);
 }
 
 }  // namespace zubench

@@ -173,30 +173,15 @@ void BM_Zuvari_Reorder(benchmark::State& state) {
 }
 
 #if defined(ZU_HAVE_ICU)
-void BM_ICU_ubidi(benchmark::State& state) {
-  const Paragraph& p = ParagraphOf(int(state.range(0)));
-  const int n = int(p.text.size());
-  UErrorCode err = U_ZERO_ERROR;
-  UBiDi* bidi = ubidi_openSized(n, 0, &err);
-  const UChar* text = reinterpret_cast<const UChar*>(p.text.data());
-  for (auto _ : state) {
-    err = U_ZERO_ERROR;
-    ubidi_setPara(bidi, text, n, UBIDI_DEFAULT_LTR, nullptr, &err);
-    const UBiDiLevel* levels = ubidi_getLevels(bidi, &err);
-    benchmark::DoNotOptimize(levels);
-  }
-  if (U_FAILURE(err)) state.SkipWithError(u_errorName(err));
-  ubidi_close(bidi);
-  SetCounters(state, n);
-}
-
 // ICU with the classes given: its class callback reads them from a flat
 // array by code point, filled beforehand.
 UCharDirection FlatClass(const void* context, UChar32 c) {
   return UCharDirection(static_cast<const uint8_t*>(context)[c & 0xFFFF]);
 }
 
-void BM_ICU_ubidi_GivenClasses(benchmark::State& state) {
+// ubidi_setPara + ubidi_getLevels, ICU looking the classes up itself or,
+// with given classes, through the flat array.
+void ResolveICU(benchmark::State& state, bool givenClasses) {
   const Paragraph& p = ParagraphOf(int(state.range(0)));
   const int n = int(p.text.size());
   static std::vector<uint8_t> flat = [] {
@@ -206,7 +191,7 @@ void BM_ICU_ubidi_GivenClasses(benchmark::State& state) {
   }();
   UErrorCode err = U_ZERO_ERROR;
   UBiDi* bidi = ubidi_openSized(n, 0, &err);
-  ubidi_setClassCallback(bidi, FlatClass, flat.data(), nullptr, nullptr, &err);
+  if (givenClasses) ubidi_setClassCallback(bidi, FlatClass, flat.data(), nullptr, nullptr, &err);
   const UChar* text = reinterpret_cast<const UChar*>(p.text.data());
   for (auto _ : state) {
     err = U_ZERO_ERROR;
@@ -218,6 +203,8 @@ void BM_ICU_ubidi_GivenClasses(benchmark::State& state) {
   ubidi_close(bidi);
   SetCounters(state, n);
 }
+void BM_ICU_ubidi(benchmark::State& state) { ResolveICU(state, false); }
+void BM_ICU_ubidi_GivenClasses(benchmark::State& state) { ResolveICU(state, true); }
 #endif
 
 #if defined(ZU_HAVE_FRIBIDI)

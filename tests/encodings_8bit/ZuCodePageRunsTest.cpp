@@ -175,18 +175,16 @@ TEST(CodePageRuns, EncodingWholeEqualsEncodingByCharacters) {
         int f = flags | page.flags;
         SCOPED_TRACE(testing::Message() << "page " << page.codePage << " flags " << f
                                         << " capacity " << capacity);
-        Encoded whole = Encode(page.codePage, text, f, capacity);
-        Encoded steps = EncodeByCharacters(page.codePage, text, f, capacity);
-        EXPECT_EQ(whole.result, steps.result);
-        EXPECT_EQ(whole.produced, steps.produced);
-        EXPECT_EQ(whole.consumed, steps.consumed);
-        EXPECT_EQ(whole.bytes, steps.bytes);
-        Encoded whole16 = Encode16(page.codePage, units, f, capacity);
-        Encoded steps16 = EncodeByCharacters(page.codePage, units, f, capacity);
-        EXPECT_EQ(whole16.result, steps16.result);
-        EXPECT_EQ(whole16.produced, steps16.produced);
-        EXPECT_EQ(whole16.consumed, steps16.consumed);
-        EXPECT_EQ(whole16.bytes, steps16.bytes);
+        auto same = [](const Encoded& whole, const Encoded& steps) {
+          EXPECT_EQ(whole.result, steps.result);
+          EXPECT_EQ(whole.produced, steps.produced);
+          EXPECT_EQ(whole.consumed, steps.consumed);
+          EXPECT_EQ(whole.bytes, steps.bytes);
+        };
+        same(Encode(page.codePage, text, f, capacity),
+             EncodeByCharacters(page.codePage, text, f, capacity));
+        same(Encode16(page.codePage, units, f, capacity),
+             EncodeByCharacters(page.codePage, units, f, capacity));
       }
   }
 }
