@@ -110,9 +110,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nhost time / HarfBuzz time (below 1: the host is faster)\n");
   for (int n : kLengths) {
-    std::string len = "/" + std::to_string(n);
-    reporter.PrintRatio("GSUB+GPOS, " + std::to_string(n) + " chars", "BM_HostLayout" + len,
-                        "BM_HarfBuzzShape" + len);
+    char label[32], ours[32], theirs[32];
+    std::snprintf(label, sizeof label, "GSUB+GPOS, %d chars", n);
+    std::snprintf(ours, sizeof ours, "BM_HostLayout/%d", n);
+    std::snprintf(theirs, sizeof theirs, "BM_HarfBuzzShape/%d", n);
+    reporter.PrintRatio(label, ours, theirs);
   }
   benchmark::Shutdown();
   return 0;
