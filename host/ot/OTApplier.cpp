@@ -61,6 +61,13 @@ int GlyphSkipper::Prev(int i) const {
   return -1;
 }
 
+int GlyphSkipper::PrevBase(int i) const {
+  const GlyphBuf& buf = fA.fBuf;
+  int j = i - 1;
+  while (j >= 0 && (buf[size_t(j)].cls == kClassMark || buf[size_t(j)].gid < 0)) --j;
+  return j;
+}
+
 // ---- the applier ----
 
 Applier::Applier(const Layout& layout, const Span& table, bool gpos, ApplierScratch& scratch)

@@ -43,6 +43,10 @@ class GlyphSkipper {
   GlyphSkipper(const Applier& a, uint16_t flag) : fA(a), fFlag(flag) {}
   int Next(int i, bool input) const;
   int Prev(int i) const;
+  // The base of a mark at i: the nearest earlier glyph that is no mark and
+  // no placeholder (placeholders stand for marks the font lacks), whatever
+  // the flag; -1 when there is none.
+  int PrevBase(int i) const;
   bool Ignored(const Glyph& g) const;
 
  private:

@@ -164,11 +164,8 @@ bool Applier::MarkToBase(const Span& st, int i, int* next, bool ligature) {
   if (sub.Format() != 1) return false;
   int mc = sub.MarkCoverage().Index(fBuf[size_t(i)].gid);
   if (mc < 0) return false;
-  // The base: the nearest earlier glyph that is not a mark. Placeholders
-  // (negative IDs) stand for marks the font lacks.
-  int j = i - 1;
-  while (j >= 0 && (fBuf[size_t(j)].cls == kClassMark || fBuf[size_t(j)].gid < 0)) --j;
-  if (j < 0 || fBuf[size_t(j)].gid < 0) return false;
+  int j = Skipper().PrevBase(i);
+  if (j < 0) return false;
   int bc = sub.BaseCoverage().Index(fBuf[size_t(j)].gid);
   if (bc < 0) return false;
   uint16_t classCount = sub.ClassCount();
