@@ -153,7 +153,7 @@ class TableCache {
  private:
   enum { kEmpty = 0, kBuilding = 1, kReady = 2 };
   struct Stored {
-    Table fValue;
+    Table fValue{};
     bool fBuilt = false;
   };
   struct Slot {
@@ -166,7 +166,9 @@ class TableCache {
 
 size_t HashPointer(const void* p) { return size_t(reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B1u; }
 
-TableCache<const uint16_t*, ReverseTable, 64> gReverseTables;
+// Zero until used, so that the slots cost no memory before (constinit: no
+// constructor runs at load).
+constinit TableCache<const uint16_t*, ReverseTable, 64> gReverseTables;
 
 // The encoding side of one high table: its kept reverse table, or a search
 // of the table.
@@ -345,7 +347,7 @@ bool AreLibraryTables(const DecodeKey& k) {
          (!k.fMulti || k.fMulti == gMacHebrewMulti);
 }
 
-TableCache<DecodeKey, DecodeTable, 64> gDecodeTables;
+constinit TableCache<DecodeKey, DecodeTable, 64> gDecodeTables;
 
 // Bytes that need no special handling go to the output directly while
 // there is room: answers the bytes consumed (= units written).
