@@ -52,6 +52,13 @@ uint32_t Clamp(const Span& d, size_t off, uint32_t n, size_t elem) {
   return n < room ? n : uint32_t(room);
 }
 
+// The rule set of a format 1 or 2 subtable whose set offsets start at
+// setsOff, by coverage index or class; empty when there is none.
+U16Array RuleSet(const Span& st, size_t setsOff, uint32_t index) {
+  if (index >= st.Count(setsOff, setsOff + 2, 2)) return U16Array();
+  return {st.Sub16(setsOff + 2 + 2 * size_t(index))};
+}
+
 }  // namespace
 
 // Matches backtrack, input (after glyph i) and lookahead, then applies the
@@ -119,11 +126,9 @@ bool Applier::Context(const Span& st, int i, int* next) {
       setsOff = 6;
       setIndex = cd.Of(gid);
     }
-    if (setIndex >= st.Count(setsOff, setsOff + 2, 2)) return false;
-    Span set = st.Sub16(setsOff + 2 + 2 * size_t(setIndex));
-    uint32_t nr = set.Count(0, 2, 2);
-    for (uint32_t r = 0; r < nr && --fWork >= 0; ++r) {
-      Span rule = set.Sub16(2 + 2 * r);
+    U16Array set = RuleSet(st, setsOff, setIndex);
+    for (uint32_t r = 0; r < set.Count() && --fWork >= 0; ++r) {
+      Span rule = set.Sub(r);
       uint16_t glyphCount = rule.U16(0);
       if (glyphCount == 0) continue;
       uint32_t in = Clamp(rule, 4, glyphCount - 1u, 2);
@@ -162,11 +167,9 @@ bool Applier::ChainContext(const Span& st, int i, int* next) {
       setsOff = 10;
       setIndex = inCD.Of(gid);
     }
-    if (setIndex >= st.Count(setsOff, setsOff + 2, 2)) return false;
-    Span set = st.Sub16(setsOff + 2 + 2 * size_t(setIndex));
-    uint32_t nr = set.Count(0, 2, 2);
-    for (uint32_t r = 0; r < nr && --fWork >= 0; ++r) {
-      Span rule = set.Sub16(2 + 2 * r);
+    U16Array set = RuleSet(st, setsOff, setIndex);
+    for (uint32_t r = 0; r < set.Count() && --fWork >= 0; ++r) {
+      Span rule = set.Sub(r);
       size_t o = 0;
       uint32_t nb = rule.Count(o, o + 2, 2);
       if (nb != rule.U16(o)) continue;
