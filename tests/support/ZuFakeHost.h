@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "zuvari/ZuFontCache.h"
 #include "zuvari/ZuFontInfo.h"
 #include "zuvari/ZuOTFeatureInfo.h"
+#include "ZuFakeRules.h"
 
 namespace zutest {
 
@@ -44,6 +46,7 @@ struct FakeFont {
   std::map<uint8_t, int32_t> fByteMap;    // byte -> glyph (ZuCharsToGlyphs)
   std::vector<uint32_t> fFailingCodePoints;  // mapping answers an error
   int32_t fNotDef = 0;
+  bool fNoTranscoder = false;  // ZuNewTranscoder answers null
   int fNumGlyphs = 256;
   float fAscent = 0.8f, fDescent = 0.2f, fLeading = 0.0f;
   float fDefaultWidth = 0.5f;
@@ -54,6 +57,9 @@ struct FakeFont {
   std::vector<FakeFeature> fFeatures;
   // Pair kerning the positioning call writes into the second glyph's x.
   std::map<std::pair<int32_t, int32_t>, float> fKerns;
+  // Substitution rules per tag (ZuFakeRules.h), used by substitution calls
+  // without a scripted answer.
+  std::vector<FakeRule> fRules;
 };
 
 struct FakeFamily {
@@ -76,6 +82,23 @@ struct FakeLayoutAnswer {
   // For 6: the count and capacity written back (0: computed).
   int fNeededCount = 0, fNeededCapacity = 0;
   std::vector<FakeSubst> fSubsts;
+};
+
+// A scripted answer of ZuTranscode, taken in order; without one the host
+// maps units below 256 to themselves (others to '?') and bytes to units.
+struct FakeTranscodeAnswer {
+  int fResult = 0;
+  std::vector<uint8_t> fOutput;  // written, as much as the capacity holds
+  int fConsumed = -1;            // source bytes reported consumed; -1: all
+  int fWritten = -1;             // written count reported; -1: the bytes copied
+};
+
+// What one ZuTranscode call received.
+struct FakeTranscodeCall {
+  std::vector<uint8_t> fSource;
+  ZuEncoding* fSourceEncoding;
+  int fCapacity;
+  int fFlags;
 };
 
 // What one layout call received.
@@ -102,6 +125,9 @@ class FakeFontAccess : public IZuFontAccess {
   std::vector<FakeFamily> fFamilies;
   std::deque<FakeLayoutAnswer> fLayoutAnswers;
   std::vector<FakeLayoutCall> fLayoutCalls;
+  std::deque<FakeTranscodeAnswer> fTranscodeAnswers;
+  std::vector<FakeTranscodeCall> fTranscodeCalls;
+  bool fNoCodePageEncodings = false;  // ZuNewCodePageEncoding answers null
 
   // Adds a font, and its family when new; returns the font's handle.
   ZuFontDict* AddFont(const FakeFont& font);
@@ -267,6 +293,11 @@ class FakeFontInfo : public IZuFontInfo {
   };
   ~FakeFontInfo() override;
   std::map<ZuFontDict*, Facts> fFacts;
+  // The scripts a font supports; a font without an entry supports its
+  // writing script only.
+  std::map<ZuFontDict*, std::set<short>> fScripts;
+  // GetDefaultFont's answers; null for other scripts.
+  std::map<short, ZuFontDict*> fDefaultFonts;
   int* fDestroyed = nullptr;
 
   void BuildFromCurrentContext() override {}
@@ -295,7 +326,7 @@ class FakeFontInfo : public IZuFontInfo {
   ZuFontDict* FindFontByCodePage(int) override { return nullptr; }
   short RemoveWindowsLanguageSuffix(short script, const char* name, char* out,
                                     int outSize, char) override;
-  ZuFontDict* GetDefaultFont(short) override { return nullptr; }
+  ZuFontDict* GetDefaultFont(short script) override;
   ZuFontDict* SearchFont(const char*) override { return nullptr; }
   ZuFontDict* SearchFont(const char*, const char*, int& quality) override {
     quality = 4;

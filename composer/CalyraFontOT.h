@@ -1,0 +1,76 @@
+// The font class for fonts the host's OpenType layout engine shapes: it
+// probes the font's features per script, takes contextual forms and glyph
+// classes from the font, applies the composer's feature set in one layout
+// call whose substitutions are recorded in the substitution log, and lets
+// the library emulate the ligature features the font lacks.
+#pragma once
+
+#include <atomic>
+
+#include "composer/CalyraFontUC.h"
+#include "zuvari/ZuOTFeatureInfo.h"
+
+class AvailableFeaturesCacheSet;
+
+// The substitution procedures of the layout call.
+int LogAllSubstitutionsCB(void* log, int glyphIndex, int event, int count);
+int LogAllNonSingleSubstitutionsCB(void* log, int glyphIndex, int event,
+                                   int count);
+int SetChangedCB(void* changed, int glyphIndex, int event, int count);
+
+class CalyraFontOT : public CalyraFontUC {
+ public:
+  CalyraFontOT(IZuFontContext* context, ZuAllocPool* codeInfoNodes,
+               ZuAllocPool* glyphInfoNodes);
+  ~CalyraFontOT() override;
+
+  int Init(ZuFontDict* dict) override;
+  SupportLevel ProbeBasicSupport(short script,
+                                 ScriptSupportSelector selector) override;
+  void FillAllographs(CodeInfo* record) override;
+  void FillAllographs(GlyphInfo* record, short script,
+                      unsigned short language) override;
+  int CommitCursivity(CalyraImpl* impl) override;
+  void ApplyFeatures(CalyraImpl* impl, CalyraFeatureSet& features,
+                     SubstitutionLog& log) override;
+  int FillGlyphInfo(GlyphInfo* record, int glyph) override;
+  ZuOTTag* PeekAvailableFeatures(unsigned short language, int& count) override;
+
+  static const char* GetLanguageTag(unsigned short language);
+  static const char* GetScriptTagForLang(unsigned short language);
+  static short GetScriptNumForLang(unsigned short language);
+  static const char* GetScriptTag(int script);
+
+  bool ProbeMark(const char* script, unsigned int* reserved);
+  bool ProbeKern(const char* script, const char* language);
+
+ protected:
+  // Feature flags of one script group, probed once. The answers are
+  // published before the flag that says they exist.
+  struct ProbeGroup {
+    std::atomic<uint8_t> fProbed{0};
+    std::atomic<uint16_t> fBits{0};
+  };
+  uint16_t ProbeGroupBits(ProbeGroup& group, const char* script,
+                          const ZuOTTag* tags, int count);
+  uint16_t ProbeArabic();
+  bool ArabicSelfTest(bool& ran);
+  // Four one-glyph calls (isol, init, medi, fina): glyphs, results and
+  // changed flags per form.
+  void AskForms(int glyph, const char* script, const char* language,
+                int* glyphs, int* results, bool* changed);
+
+  ProbeGroup fArabic;
+  ProbeGroup fRoman;
+  ProbeGroup fHebrew;
+  ProbeGroup fThai;
+  ProbeGroup fLao;
+  // One-entry cache of the kern probe, guarded by the font mutex.
+  const char* fKernScript = nullptr;
+  const char* fKernLanguage = nullptr;
+  bool fKernAnswer = false;
+  bool fKernAsked = false;
+  // The per-language feature lists, made on first use; filled and read
+  // under the font mutex.
+  AvailableFeaturesCacheSet* fFeatureCaches = nullptr;
+};

@@ -1,0 +1,428 @@
+// The composer object: what the host gives it for a line, the results it
+// hands back, the per-style attributes it asks for, and the accessors through
+// which the script engines and the font classes work on the run being
+// shaped.
+//
+// Not built yet, and answering empty until they are: the shaping pipeline
+// (DoShaping, TryToShape, UsesComplementaryFont, the character adjustment,
+// exceptions, glyph output and synchronisation, the external engine's
+// segments), output and glyph runs, and tab stops. Their operations change
+// nothing and answer 0, false or null.
+#pragma once
+
+#include <cstdint>
+
+#include "composer/CalyraFeatureSet.h"
+#include "composer/CalyraRecords.h"
+#include "composer/ZuScriptServer.h"
+#include "zuvari/ZuCalyra.h"
+#include "zuvari/ZuFontAccess.h"
+#include "zuvari/ZuSubstitutionLog.h"
+#include "zuvari/ZuVector.h"
+
+class CalyraFont;
+class CodeInfo;
+class IZuScript;
+class IZuFontCache;
+class IZuFontInfo;
+
+class CalyraImpl : public IZuCalyra {
+ public:
+  CalyraImpl();
+  ~CalyraImpl() override;
+
+  using IZuCalyra::SetUnicodes;
+
+  // --- IZuCalyra ---
+  int SetUnicodes(const unsigned short* text, int n) override;
+  int SetUnicodes(const unsigned int* text, int n) override;
+  unsigned int GetUnicode(int i) override;
+  unsigned int* GetUnicodes() override { return fUnicodes.PeekArray(); }
+  int SetLevels(uint8_t baseLevel, const uint8_t* levels) override;
+  uint8_t* GetLevels() override { return fLevels.PeekArray(); }
+  void SetFont(ZuFontDict* font, float size) override;
+  void SetStyleClientControl(CalyraStyleClientControl* client) override {
+    fStyleClient = client;
+  }
+  CalyraStyleClientControl* GetStyleClientControl() override {
+    return fStyleClient;
+  }
+  void SetFontContext(IZuFontContext* context) override {
+    fFontContext = context;
+  }
+  IZuFontContext* GetFontContext() override { return fFontContext; }
+  int CreateRun(void* style, int start, int count) override;
+  int AddOTFeature(int tag, int choice, int first, int last) override;
+  int GetGlyphID(ZuFontDict* font, unsigned int ch, int* glyphs,
+                 int max) override;
+  const ZuOTTag* PeekAvailableFeatures(ZuFontDict* font,
+                                       unsigned short language,
+                                       int& count) override;
+  int SetJustification(ZuJustificationPolicy policy,
+                       const ZuJustificationParams* params,
+                       float width) override;
+  int SetStartOfLineHyphen(const unsigned int* text, int n) override;
+  int SetEndOfLineHyphen(const unsigned int* text, int n) override;
+  void SetAutoTabs(float interval, float offset) override;
+  int AddTabStop(ZuTabStopType type, float position, unsigned int alignChar,
+                 const unsigned int* leader) override;
+  bool UsesComplementaryFont(ZuFontDict* main, ZuFontDict* comp,
+                             const unsigned int* text, int n,
+                             ZuDigitSet digits, unsigned short language,
+                             unsigned int (*map)(unsigned int)) override;
+  int DoShaping(int flags) override;
+  ZuRealGlyphPoint* GetStrikes() override { return fStrikes.PeekArray(); }
+  int GetNumStrikes() override { return fStrikes.Size(); }
+  float* GetDiacXOffsets() override { return fDiacXOffsets.PeekArray(); }
+  float* GetDiacYOffsets() override { return fDiacYOffsets.PeekArray(); }
+  float* GetGlyphWidths() override { return fGlyphWidths.PeekArray(); }
+  ZuGlyphClass* GetGlyphClasses() override { return fGlyphClasses.PeekArray(); }
+  SubstitutionLog& GetLog() override { return fLog; }
+  uint8_t* GetChanges() override { return fChanges.PeekArray(); }
+  float GetWidth() override { return fWidth; }
+  float GetTrailingWidth() override { return fTrailingWidth; }
+  int GetTrailingCount() override { return fTrailingCount; }
+  float GetAscent() override { return fAscent; }
+  float GetDescent() override { return fDescent; }
+  float GetLeading() override { return fLeading; }
+  float GetAdvanceWidth(int i) override;
+  float GetTrueAdvanceWidth(int i) override { return GetAdvanceWidth(i); }
+  int GetJustificationBadness() override { return fJustificationBadness; }
+  void InitOutputRunEnum() override { InitOutputRunEnum(0); }
+  bool NextOutputRun(CalyraOutputRun& run, int flags) override;
+  float GetGlyphScaling() override {
+    return 1 + fGlyphScaleExpansion - fGlyphScaleCompression;
+  }
+  ZuDSAlgorithm GetBidiAlgorithm() const override { return fBidiAlgorithm; }
+  void SetBidiAlgorithm(ZuDSAlgorithm algorithm) override;
+  int PrepareGlyphRuns(bool visual) override;
+  int GetNumGlyphRuns() override { return fGlyphRuns.Size(); }
+  CalyraOutputRun* GetGlyphRuns() override { return fGlyphRuns.PeekArray(); }
+
+  // --- the composer's own virtual operations ---
+  virtual int GetUnicodeSize() { return fUnicodes.Size(); }
+  // 0 outside the saved text.
+  virtual unsigned int GetSavedUnicode(int i);
+  virtual void** GetStyles() { return fStyles.PeekArray(); }
+  virtual void** GetEndStyles() { return fEndStyles.PeekArray(); }
+  virtual uint8_t* GetSavedLevels() { return fSavedLevels.PeekArray(); }
+  // The font context's components; null without a context.
+  virtual IZuFontAccess* Access();
+  virtual IZuFontInfo* Info();
+  virtual IZuFontCache* Cache();
+  // The style client's answer; false without a style client.
+  virtual bool GetAttributeValue(int classCode, int code, void* style,
+                                 void* buffer, int size);
+  virtual ZuVector<ZuRealGlyphPoint>& GetStrikesVector() { return fStrikes; }
+  virtual ZuRealGlyphPoint* GetSavedStrikes() {
+    return fSavedStrikes.PeekArray();
+  }
+  virtual ZuRealGlyphPoint* GetSavedStrikes2() {
+    return fSavedStrikes2.PeekArray();
+  }
+  virtual ZuKernPtAndKind* GetDistDiacShifts() {
+    return fDistDiacShifts.PeekArray();
+  }
+  virtual float* GetSavedWidths() { return fSavedWidths.PeekArray(); }
+  virtual JustificationData* GetJustificationData() {
+    return fJustificationData.PeekArray();
+  }
+  virtual ZuVector<JustificationData>& GetJustificationDataVector() {
+    return fJustificationData;
+  }
+  virtual CalyraFeatureSet& GetFeatureSet() { return fFeatures; }
+  // Resizes the change bytes to n; null (nothing changed) for a negative n
+  // or when memory runs out.
+  virtual uint8_t* GetChanges(int n);
+  virtual void SetWidth(float width) { fWidth = width; }
+  virtual void InitOutputRunEnum(int glyph) { fOutputRunPos = glyph; }
+  virtual void InitOutputRunEnumBackward() { fOutputRunPos = fStrikes.Size(); }
+  virtual bool NextOutputRunBackward(CalyraOutputRun& run, int flags);
+  // 1 when the line must be shaped again without optional ligatures.
+  virtual int TryToShape(bool markOffsets, bool secondPass);
+  // 0, 3 for an index outside 0..strikes, or 5.
+  virtual int InsertStrike(ZuRealGlyphPoint& strike, int index);
+  virtual SubstitutionLog& GetLogWithInternalClusters() { return fClusterLog; }
+
+  // --- accessors for the engines and the font classes ---
+  int CurrentRunStart() const { return fRunStart; }
+  int CurrentRunCount() const { return fRunCount; }
+  void SetCurrentRunStart(int start) { fRunStart = start; }
+  void SetCurrentRunCount(int count) { fRunCount = count; }
+  // End bound of an engine's look-ahead.
+  int GetMaxEnd() const { return fRunStart + fSliceRemaining; }
+  ZuScriptCode CurrentScript() const { return fScript; }
+  IZuScript* CurrentScriptObj() const { return fScriptObj; }
+  ZuLanguageCode CurrentLanguage() const { return fLanguage; }
+  int CurrentLevel() const { return fLevel; }
+  // The script and the low byte of the language.
+  void GetCurrentLangSys(short& script, unsigned short& language) const {
+    script = fScript;
+    language = fLanguage & 0xFF;
+  }
+  float GetHSize() const { return fHSize; }
+  float GetVSize() const { return fVSize; }
+  CalyraFont* GetCalyraFont() const { return fRunFont; }
+  CalyraFont* GetCalyraMainFont() const { return fMainFont; }
+  int8_t CurrentCompIndex() const { return fCompIndex; }
+  void SetNextCompIndex(int8_t index) { fNextCompIndex = index; }
+  // 0 outside the array.
+  CalyraCharType GetInputCharType(int i) const;
+  // The run font's real zero-width-joiner glyph and space glyph; -1 without
+  // a run font.
+  int GetZWJGlyph() const;
+  int GetSpaceGlyph() const;
+  ZuVector<int>& GetShapingBuffer() { return fShapingBuffer; }
+  // Scratch lent to one caller at a time: resized to n (left as it was
+  // when that fails or n < 0: callers check Size()).
+  ZuVector<int>& GetTempTags(int n) { return Sized(fTempTags, n); }
+  ZuVector<int>& GetTempRanges(int n) { return Sized(fTempRanges, n); }
+  ZuVector<int>& GetTempChoiceIndexes(int n) {
+    return Sized(fTempChoiceIndexes, n);
+  }
+  ZuVector<uint8_t>& GetTempChangeAttribs(int n) {
+    return Sized(fTempChangeAttribs, n);
+  }
+  ZuVector<ZuRealGlyphPoint>& GetTempStrikes(int n) {
+    return Sized(fTempStrikes, n);
+  }
+  ZuVector<ZuRealGlyphPoint>& GetTempStrikes() {
+    return Sized(fTempStrikes, fStrikes.Size());
+  }
+  // Reserve, resize and capacity of the strikes: 0 or kZuErrNoMemory (3 for
+  // a negative size).
+  int EnsureSpaceForOutput(int n);
+  int ResizeOutput(int n);
+  int AllocatedOutput() const { return fStrikes.Alloc(); }
+  int GetLogSizeBeforeShaping() const { return fSavedLog.GetSubsSize(); }
+  // The external engine's context, made on first need once the engine's
+  // table is known; null without the engine.
+  void* GetOKAContext();
+  // Snapshots of the strikes and widths: 0 or kZuErrNoMemory (snapshot as
+  // it was); Restore copies the snapshot back from index from to its end.
+  int SaveStrikes();
+  void RestoreStrikes(int from);
+  int SaveStrikes2();
+  void RestoreStrikes2(int from);
+
+  // --- stages of the shaping pipeline (not built yet: they change nothing
+  // and answer empty) ---
+  // The font's record for the adjusted character; null: switch fonts first.
+  CodeInfo* GetAdjustedCodeInfo(unsigned int& ch, int index, float& scale);
+  // true: the character at index is consumed.
+  bool ProcessExceptions(int index, bool& wordSpace, bool& waitForMainFont);
+  int AppendNominalForm(CodeInfo* info, float scale, bool withRecord);
+  int AppendGlyph(int glyph, float width, CalyraCharType type);
+  // The new segment's index; -1 when none was opened.
+  int StartProprietarySegment();
+  int AppendProprietaryGlyph(int records, int glyph, CalyraCharType type,
+                             float x, float y, float advance, float extra);
+  void EndProprietarySegment(int consumed);
+  // Flags: 1 leave the widths, 2 input stage only, 4 leave the ideal
+  // positions.
+  int SyncInput(int flags);
+  // Re-maps source's ranges through the log records from token from into
+  // target (cleared first); 0 or kZuErrNoMemory.
+  int SyncFeatureSet(const CalyraFeatureSet& source, CalyraFeatureSet& target,
+                     int from);
+
+  // --- per-style attributes and client switches ---
+  ZuDigitSet GetDigitSubstitution(void* style);
+  bool AreKashidasEnabled(void* style);
+  bool AreLigaturesEnabled(void* style);
+  int GetDiacPosPolicy(void* style);
+  // Thousandths of the size.
+  void GetDiacUserOffsets(void* style, float& x, float& y);
+  float GetSuperscriptShift(void* style);
+  float GetSubscriptShift(void* style);
+  float GetSuperscriptScale(void* style);
+  float GetSubscriptScale(void* style);
+  float GetSmallcapScale(void* style);
+  // kZuNoManualKerning when the style sets none.
+  float GetManualKerning(void* style);
+  bool UseComplementaryFont(void* style);
+  bool UseScriptFallback(void* style);
+  // The "OKA " settings: the default while the composer has no styles or
+  // the host does not answer.
+  float GetOKAKerningSetting(void* style, int code, float defaultValue);
+  ZuFloatRect GetEndOfAyahOuterRect(void* style);
+  ZuFloatRect GetEndOfAyahInnerRect(void* style);
+  int GetEndOfAyahRingCapacity(void* style);
+  bool GetEndOfAyahHasCustomRing(void* style);
+  float GetEndOfAyahDigitScaling(void* style);
+  float GetEndOfAyahLeftSidebearing(void* style);
+  float GetEndOfAyahRightSidebearing(void* style);
+  uint16_t GetOKAVariant(void* style);
+  // The modes of the two switches: 0 never, 1 always, 2 per style.
+  uint16_t GetComplementaryFontMode() const { return fComplementaryFontMode; }
+  uint16_t GetScriptFallbackMode() const { return fScriptFallbackMode; }
+
+  // --- what the host set ---
+  uint8_t GetBaseLevel() const { return fBaseLevel; }
+  ZuFontDict* GetDefaultFontDict() const { return fDefaultFontDict; }
+  float GetDefaultFontSize() const { return fDefaultFontSize; }
+  ZuJustificationPolicy GetJustificationPolicy() const {
+    return fJustificationPolicy;
+  }
+  bool GetTrailingSpacesFlag() const { return fTrailingSpacesFlag; }
+  const ZuJustificationParams& GetJustificationParams() const {
+    return fJustificationParams;
+  }
+  // The width the host asked for; positioning works on a copy of it.
+  float GetHostJustificationWidth() const { return fHostJustificationWidth; }
+  float GetJustificationWidth() const { return fJustificationWidth; }
+  uint16_t GetBidiClassProperty() const { return fBidiClassProperty; }
+  float GetAutoTabInterval() const { return fAutoTabInterval; }
+  float GetAutoTabOffset() const { return fAutoTabOffset; }
+  const ZuVector<unsigned int>& GetStartHyphen() const { return fStartHyphen; }
+  const ZuVector<unsigned int>& GetEndHyphen() const { return fEndHyphen; }
+  int GetTabStopCount() const { return fTabStops.Size(); }
+  ZuScriptServer& GetScriptServer() { return fScriptServer; }
+
+  static constexpr float kZuNoManualKerning = 1e8f;
+
+ protected:
+  // Shared-hold bookkeeping of the font cache: the first hold opens it, the
+  // last one closes it, so that a lookup made while the composer already
+  // holds the cache (a style callback during shaping) takes no second read
+  // hold.
+  IZuFontCache* OpenFontCache();
+  void CloseFontCache(IZuFontCache* cache);
+
+  // InitUnicodes: drops features, tab stops and hyphens, then ResizeInput.
+  int InitUnicodes(int n);
+  // Sizes the text, styles (all null) and levels (new ones 0) to n; 0 or
+  // kZuErrNoMemory with all three as they were.
+  int ResizeInput(int n);
+  int SetHyphen(ZuVector<unsigned int>& hyphen, const unsigned int* text,
+                int n);
+  // The attribute into a buffer preset with its default; whether the host
+  // answered.
+  bool AskAttribute(int classCode, int code, void* style, void* buffer,
+                    int size);
+  template <class T>
+  T AskPreset(int classCode, int code, void* style, T preset) {
+    T value = preset;
+    if (!AskAttribute(classCode, code, style, &value, int(sizeof value)))
+      return preset;
+    return value;
+  }
+  template <class T>
+  T AskOKA(void* style, int code, T preset) {
+    if (fStyles.Size() == 0) return preset;
+    return AskPreset(kZuAttrClassOKA, code, style, preset);
+  }
+  template <class T>
+  static ZuVector<T>& Sized(ZuVector<T>& v, int n) {
+    if (n >= 0) v.Resize(n);
+    return v;
+  }
+  void ReadClientSwitches();
+
+  // The state, in this order.
+  void* fComplementaryStyle = nullptr;
+  int16_t fComplementaryWhich = 0;
+  ZuFontDict* fSliceFontDict = nullptr;
+  ZuFontDict* fExtraFontDict = nullptr;
+  float fHSize = 0, fVSize = 0;
+  float fGlyphScale = 1.0f;
+  float fMainHSize = 0, fMainVSize = 0;
+  float fExtraHSize = 0, fExtraVSize = 0;
+  ZuFontDict* fDefaultFontDict = nullptr;
+  float fDefaultFontSize = 0;
+  CalyraFont* fRunFont = nullptr;
+  CalyraFont* fExtraFont = nullptr;
+  CalyraFont* fMainFont = nullptr;
+  ZuVector<unsigned int> fUnicodes;
+  ZuVector<uint8_t> fChanges;
+  uint8_t fBaseLevel = 0;
+  ZuVector<uint8_t> fLevels;
+  ZuVector<void*> fStyles;
+  ZuVector<void*> fEndStyles;
+  ZuVector<int8_t> fCompIndexes;
+  ZuVector<JustificationData> fJustificationData;
+  ZuVector<float> fIdealX;
+  CalyraFeatureSet fFeatures;
+  ZuVector<CalyraTabStop> fTabStops;
+  float fAutoTabInterval = 0, fAutoTabOffset = 0;
+  ZuVector<int> fExceptionGlyphs;
+  ZuVector<float> fExceptionWidths;
+  ZuVector<int> fExceptionKinds;
+  ZuVector<unsigned int> fSavedUnicodes;
+  ZuVector<uint8_t> fSavedLevels;
+  ZuVector<void*> fSavedStyles;
+  CalyraFeatureSet fSavedFeatures;
+  float fSavedJustificationWidth = 0;
+  ZuVector<CalyraCharType> fInputCharTypes;
+  float fWidth = 0;
+  float fAscent = 0, fDescent = 0, fLeading = 0;
+  ZuVector<ZuRealGlyphPoint> fStrikes;
+  ZuVector<ZuRealGlyphPoint> fSavedStrikes, fSavedStrikes2;
+  ZuVector<ZuKernPtAndKind> fDistDiacShifts;
+  ZuVector<float> fDiacXOffsets, fDiacYOffsets;
+  ZuVector<float> fKernXOffsets, fKernYOffsets;
+  ZuVector<float> fGlyphWidths, fSavedWidths;
+  ZuVector<ZuGlyphClass> fGlyphClasses;
+  int32_t fRunStart = 0, fRunCount = 0;
+  int32_t fSliceRemaining = 0;
+  int8_t fCompIndex = 0, fNextCompIndex = 0;
+  int32_t fSubSliceOutputStart = 0;
+  void* fStyle = nullptr;
+  int32_t fLevel = 0;
+  int32_t fOutputRunPos = 0;
+  int16_t fScript = 0;
+  uint16_t fLanguage = 0;
+  int32_t fTabAreaStart = 0, fTabAreaLength = 0, fTabAreaTrailing = 0,
+          fTabAreaIndex = 0;
+  ZuVector<EffectiveTabStop> fEffectiveTabStops;
+  SubstitutionLog fLog;
+  int32_t fSyncedLogSize = 0;
+  int32_t fLogSizeBeforeHiding = 0;
+  CalyraStyleClientControl* fStyleClient = nullptr;
+  IZuFontContext* fFontContext = nullptr;
+  ZuDSAlgorithm fBidiAlgorithm = ZuDSUC24Current;
+  uint16_t fBidiClassProperty = 1;
+  // The working width: positioning rewrites it from the host's width.
+  float fJustificationWidth = 0;
+  // The host's width; only SetJustification writes it.
+  float fHostJustificationWidth = 0;
+  ZuJustificationPolicy fJustificationPolicy = 0;
+  bool fLastTabFlag = false;
+  bool fTrailingSpacesFlag = false;
+  int32_t fTrailingCount = 0;
+  float fTrailingWidth = 0;
+  int32_t fHasFlushSpace = 0;
+  float fWidthWithoutTrailing = 0;
+  ZuJustificationParams fJustificationParams = kZuDefaultJustificationParams;
+  // Justification data collected per tab area.
+  int32_t fStretchableCount = 0;
+  float fWordSpaceUnits = 0, fLetterSpaceUnits = 0, fWordShrinkCapacity = 0;
+  float fAppliedLetterSpacing = 0;
+  float fWordSpaceExpansion = 0, fWordSpaceCompression = 0,
+        fLetterSpaceExpansion = 0, fLetterSpaceCompression = 0;
+  float fGlyphScaleExpansion = 0, fGlyphScaleCompression = 0;
+  int32_t fJustificationBadness = 0;
+  CalyraFeatureSet fJustificationFeatures;
+  ZuVector<int> fTempTags, fTempRanges, fTempChoiceIndexes;
+  ZuVector<uint8_t> fTempChangeAttribs;
+  ZuVector<ZuRealGlyphPoint> fTempStrikes;
+  ZuVector<int> fShapingBuffer;
+  ZuVector<int> fHiddenPositions;
+  void* fSpacingStyle = nullptr;
+  float fLetterSpacing = 0, fWordSpacing = 0, fMinWordSpacing = 0;
+  float fLeftOpticalMargin = 0, fRightOpticalMargin = 0;
+  ZuVector<unsigned int> fStartHyphen, fEndHyphen;
+  bool fZeroMarkSpacing = false;
+  SubstitutionLog fClusterLog;
+  SubstitutionLog fSavedLog;
+  ZuVector<CalyraOutputRun> fGlyphRuns;
+  IZuScript* fScriptObj = nullptr;
+  ZuScriptServer fScriptServer{this};
+  uint16_t fComplementaryFontMode = 1, fScriptFallbackMode = 0;
+  int32_t fSegmentRecordStart = 0;
+  ZuVector<ProprietarySegment> fSegments;
+  ZuVector<ProprietaryStrike> fSegmentStrikes;
+  void* fOKAContext = nullptr;
+  // Read holds this composer has on the font cache.
+  int fCacheHolds = 0;
+};
