@@ -59,6 +59,7 @@ TSAN_TESTS=(
   "test_host:HostFonts.ConcurrentLayoutCalls"
   "test_keyboard:KeyboardMutex.*"
   "test_composer_fonts:FontBase.TwoThreads*:FontCache.Concurrent*:FontCache.InvalidateWaits*"
+  "test_encodings_8bit:CodePageRuns.ConcurrentFirstUsesAgree"
 )
 
 configure_tsan() {
