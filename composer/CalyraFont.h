@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "composer/CalyraLigatures.h"
+#include "zuvari/ZuCalyra.h"
 #include "zuvari/ZuFontAccess.h"
 #include "zuvari/ZuHashTable.h"
 #include "zuvari/ZuMem.h"
@@ -23,9 +24,6 @@ class IZuFontContext;
 class IZuFontAccess;
 class IZuMultiProcessing;
 class ZuAllocPool;
-
-// Mark class of a glyph (0 for glyphs that are not marks).
-typedef int32_t ZuGlyphClass;
 
 // True for a character-database character kind that names a combining mark.
 bool IsMark(int kind);
@@ -235,6 +233,9 @@ class GlyphInfoMap : public ZuHashTable<GlyphInfo> {
 constexpr int kZuCodeInfoNodeSize = int(sizeof(ZuHashTableNode<CodeInfo>));
 constexpr int kZuGlyphInfoNodeSize = int(sizeof(ZuHashTableNode<GlyphInfo>));
 
+// The unit matrix of the instances the font classes make.
+extern const float gUnitMatrix[6];
+
 // Null-terminated list of font names that get the dingbat flag.
 extern const char* const gDingbatFontNames[];
 
@@ -324,7 +325,7 @@ class CalyraFont : public IZuFont {
   float fDescent = 0;
   float fLeading = 0;
   std::atomic<uint8_t> fDigitsProbed{0};
-  bool fDigitSupport[18] = {};
+  std::atomic<bool> fDigitSupport[18] = {};
   int32_t fSpaceGlyph = -1;
   float fSpaceWidth = 0.5f;
   int32_t fKashidaGlyph = -1;

@@ -51,11 +51,10 @@ class CalyraFontOT : public CalyraFontUC {
     std::atomic<uint8_t> fProbed{0};
     std::atomic<uint16_t> fBits{0};
   };
-  bool HasFeature(const char* tag, const char* script);
   uint16_t ProbeGroupBits(ProbeGroup& group, const char* script,
                           const ZuOTTag* tags, int count);
   uint16_t ProbeArabic();
-  bool ArabicSelfTest(bool& answerEmulated);
+  bool ArabicSelfTest(bool& ran);
   // Four one-glyph calls (isol, init, medi, fina): glyphs, results and
   // changed flags per form.
   void AskForms(int glyph, const char* script, const char* language,

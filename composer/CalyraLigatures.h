@@ -75,6 +75,7 @@ class CalyraLigSet : public ZuClass {
   }
 
  private:
+  friend class CalyraFontLigSets;
   int16_t fScript;
   uint16_t fLanguage;
   int32_t fType;

@@ -46,6 +46,13 @@ TEST(FontContext, MissingDefaultsAreLeftUnmade) {
   gZuDefaultMakers.fFontInfo = [](ZuReadWriteLock*) -> IZuFontInfo* {
     return nullptr;
   };
+  gZuDefaultMakers.fFontCache = [](ZuReadWriteLock*, ZuReadWriteLock*,
+                                   ZuAllocPool*, ZuAllocPool*) -> IZuFontCache* {
+    return nullptr;
+  };
+  gZuDefaultMakers.fCalyraPool = [](ZuMutex*) -> IZuCalyraPool* {
+    return nullptr;
+  };
   for (bool withLocks : {false, true}) {
     SCOPED_TRACE(withLocks ? "with multiprocessing" : "without");
     long live = zutest::LiveBlocks();

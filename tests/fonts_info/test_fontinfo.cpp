@@ -27,7 +27,9 @@ TEST_F(InfoTest, ContextInitMakesTheDefaultInformation) {
     ASSERT_NE(context->Info(), nullptr);
     EXPECT_TRUE(context->OwnsInfo());
     EXPECT_EQ(context->Info()->GetFontContext(), context);
-    EXPECT_EQ(mp.LiveHandles(), 1) << "the information's lock";
+    EXPECT_EQ(mp.LiveHandles(), 6)
+        << "the information's lock, the font cache's two locks and the "
+           "mutexes of its two node pools, the composer pool's mutex";
     IZuFontContext::Dispose(context);
     EXPECT_EQ(mp.LiveHandles(), 0);
     EXPECT_EQ(mp.Misuses(), 0);

@@ -273,6 +273,9 @@ int FakeFontAccess::ZuApplyOTFeatures(ZuFontInstance* instance,
     } else {
       result = RunSubsts(answer, glyphs, count, capacity, info);
     }
+  } else if (!origin && info && (info->fFlags & kZuOTSubstitute) &&
+             !font->fRules.empty()) {
+    result = ApplyFakeRules(font->fRules, glyphs, count, capacity, info);
   } else if (origin && info && (info->fFlags & kZuOTPosition)) {
     bool kern = false;
     for (ZuOTTag t : call.fTags) kern |= t == ZuMakeOTTag("kern");

@@ -19,6 +19,7 @@
 #include "zuvari/ZuFontCache.h"
 #include "zuvari/ZuFontInfo.h"
 #include "zuvari/ZuOTFeatureInfo.h"
+#include "ZuFakeRules.h"
 
 namespace zutest {
 
@@ -54,6 +55,9 @@ struct FakeFont {
   std::vector<FakeFeature> fFeatures;
   // Pair kerning the positioning call writes into the second glyph's x.
   std::map<std::pair<int32_t, int32_t>, float> fKerns;
+  // Substitution rules per tag (ZuFakeRules.h), used by substitution calls
+  // without a scripted answer.
+  std::vector<FakeRule> fRules;
 };
 
 struct FakeFamily {
