@@ -106,23 +106,6 @@ int CalyraImpl::DuplicateLastInputRecord() {
   return err;
 }
 
-template <class T>
-bool CalyraImpl::ReplayArray(ZuVector<T>& array, int n, int extent, int from) {
-  if (array.Resize(extent > n ? extent : n) != 0) {
-    Fail(kZuErrNoMemory);
-    return false;
-  }
-  int count = ReplayLog(fLog, array.PeekArray(), n, array.Size(), from);
-  if (count < 0) {
-    // Only an earlier failure leaves an array out of step with the log.
-    array.Resize(n);
-    Fail(kZuErrNoMemory);
-    return false;
-  }
-  array.Resize(count);
-  return true;
-}
-
 int CalyraImpl::SyncInput(int flags) {
   int from = fSyncedLogSize;
   int end = fLog.GetSubsSize();

@@ -520,7 +520,21 @@ class CalyraImpl : public IZuCalyra {
   // Flag 1 of the enumerations: visual order and engine offsets.
   void FinishRun(CalyraOutputRun& run, int flags);
   template <class T>
-  bool ReplayArray(ZuVector<T>& array, int n, int extent, int from);
+  bool ReplayArray(ZuVector<T>& array, int n, int extent, int from) {
+    if (array.Resize(extent > n ? extent : n) != 0) {
+      Fail(kZuErrNoMemory);
+      return false;
+    }
+    int count = ReplayLog(fLog, array.PeekArray(), n, array.Size(), from);
+    if (count < 0) {
+      // Only an earlier failure leaves an array out of step with the log.
+      array.Resize(n);
+      Fail(kZuErrNoMemory);
+      return false;
+    }
+    array.Resize(count);
+    return true;
+  }
   // A checked copy: 0, or kZuErrNoMemory with to unchanged.
   template <class T>
   static int CopyInto(ZuVector<T>& to, const ZuVector<T>& from) {
