@@ -93,23 +93,24 @@ ZU_EXPORT extern const ZuJustificationParams kZuDefaultJustificationParams;
 
 // One run of glyphs that share font, style, level and segment.
 struct CalyraOutputRun {
-  int32_t start;      // first glyph
-  int32_t count;
-  void* style;        // the host's style pointer
-  uint8_t level;
-  int16_t script;     // ZuScriptCode
-  uint16_t language;  // ZuLanguageCode
-  int8_t compIndex;   // 0 main font, 1 complementary, -1 - n fallback of script n
-  int32_t segment;    // proprietary segment, or -1
-  float scale;
+  int32_t fStart;      // first glyph
+  int32_t fCount;
+  void* fStyle;        // the host's style pointer
+  uint8_t fLevel;
+  int16_t fScript;     // ZuScriptCode
+  uint16_t fLanguage;  // ZuLanguageCode
+  int8_t fCompIndex;   // 0 main font, 1 complementary, -1 - n fallback of
+                       // script n
+  int32_t fSegment;    // proprietary segment, or -1
+  float fScale;
 };
-static_assert(offsetof(CalyraOutputRun, style) == 8 &&
-                  offsetof(CalyraOutputRun, level) == 16 &&
-                  offsetof(CalyraOutputRun, script) == 18 &&
-                  offsetof(CalyraOutputRun, language) == 20 &&
-                  offsetof(CalyraOutputRun, compIndex) == 22 &&
-                  offsetof(CalyraOutputRun, segment) == 24 &&
-                  offsetof(CalyraOutputRun, scale) == 28 &&
+static_assert(offsetof(CalyraOutputRun, fStyle) == 8 &&
+                  offsetof(CalyraOutputRun, fLevel) == 16 &&
+                  offsetof(CalyraOutputRun, fScript) == 18 &&
+                  offsetof(CalyraOutputRun, fLanguage) == 20 &&
+                  offsetof(CalyraOutputRun, fCompIndex) == 22 &&
+                  offsetof(CalyraOutputRun, fSegment) == 24 &&
+                  offsetof(CalyraOutputRun, fScale) == 28 &&
                   sizeof(CalyraOutputRun) == 32,
               "output run layout");
 
