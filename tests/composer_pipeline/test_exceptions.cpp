@@ -59,7 +59,9 @@ TEST(Exceptions, EachKindGivesItsGlyphTypeAndWidth) {
     ExpectConsistent(line.C(), 3);
     // The late width is asked at the host's own position.
     if (c.kind == 9)
-      for (int p : line.env.fClient.fExceptionWidthPositions) EXPECT_EQ(p, 1);
+      for (int p : line.env.fClient.fExceptionWidthPositions) {
+        EXPECT_EQ(p, 1);
+      }
   }
 }
 
@@ -138,8 +140,9 @@ TEST(AutoText, LengthsAndAnswers) {
     ASSERT_EQ(line.Shape(), 3) << c.name;
     EXPECT_EQ(line.C().GetNumStrikes(), 2 + c.shownLength) << c.name;
     EXPECT_EQ(line.env.fClient.Calls("GetAutoText"), c.asks) << c.name;
-    if (c.claimed.size() == 1 && c.claimed[0] < 0)
+    if (c.claimed.size() == 1 && c.claimed[0] < 0) {
       EXPECT_EQ(line.env.Glyphs()[1], G('#')) << c.name;
+    }
     // The neighbours keep their levels.
     EXPECT_EQ(line.C().fLevels[0], 0);
     ExpectConsistent(line.C(), 3);
@@ -194,7 +197,9 @@ TEST(Hyphens, StartAndEndTexts) {
     ASSERT_EQ(line.Shape(), n) << c.name;
     EXPECT_EQ(line.env.Glyphs(), c.glyphs) << c.name;
     ExpectConsistent(line.C(), n);
-    if (c.end == U"-" && c.text == U"\u05D0") EXPECT_EQ(line.C().fUnicodes[1], 0x5BEu);
+    if (c.end == U"-" && c.text == U"\u05D0") {
+      EXPECT_EQ(line.C().fUnicodes[1], 0x5BEu);
+    }
     if (c.start == U"-") {
       EXPECT_EQ(line.C().fJustificationData[0].fCharType, kCalyraCharNormal) << c.name;
       EXPECT_EQ(line.C().fJustificationData[1].fCharType, kCalyraCharTab) << c.name;
@@ -250,7 +255,9 @@ TEST(ClusterStep, VariationSelectorsAndZeroAdvanceCharacters) {
   }
   Line line(U"a\u200C\u200D\u200E\u200F\r\nb", font);
   ASSERT_EQ(line.Shape(), 8);
-  for (int i = 1; i <= 6; ++i) EXPECT_EQ(line.C().fJustificationData[i].fAdvance, 0) << i;
+  for (int i = 1; i <= 6; ++i) {
+    EXPECT_EQ(line.C().fJustificationData[i].fAdvance, 0) << i;
+  }
   EXPECT_EQ(line.C().fJustificationData[7].fAdvance, kNatural);
   EXPECT_TRUE(line.C().fJustificationData[2].IsJoinForced());
   EXPECT_FALSE(line.C().fJustificationData[1].IsJoinForced());

@@ -155,12 +155,15 @@ TEST(Pipeline, LigatureBandDecidesTheRetry) {
     fresh.fComposer->CreateRun(&plain, 0, 2);
     fresh.fAccess.ClearCalls();
     fresh.fComposer->DoShaping(0);
-    if (!c.ligates) EXPECT_EQ(fresh.Glyphs(), env.Glyphs()) << c.name;
+    if (!c.ligates) {
+      EXPECT_EQ(fresh.Glyphs(), env.Glyphs()) << c.name;
+    }
     int freshCalls = fresh.fAccess.Calls("ZuApplyOTFeatures");
-    if (c.retries)
+    if (c.retries) {
       EXPECT_GT(calls, freshCalls) << c.name;
-    else
+    } else {
       EXPECT_LE(calls, freshCalls + 1) << c.name;
+    }
   }
 }
 
@@ -291,4 +294,21 @@ TEST(Pipeline, AnEngineClaimingMoreThanRemainsEndsTheLineCleanly) {
     EXPECT_EQ(env.fComposer->GetUnicodeSize(), 3);
   }
   gZuScriptEngines.fMakers[87 + 2] = saved;
+}
+
+TEST(Pipeline, TrailingDirectionFix) {
+  for (int flags : {0, 2}) {
+    Env env;
+    env.fComposer->SetFont(env.Add(LatinFont()), 12);
+    env.SetText(U"ab c \r");
+    env.SetLevels({0, 0, 0, 0, 0, 0}, 1);
+    ASSERT_EQ(env.fComposer->DoShaping(flags), 6);
+    std::vector<int> levels(env.fComposer->fLevels.PeekArray(),
+                            env.fComposer->fLevels.PeekArray() + 6);
+    // Only the trailing spaces and CR, up to the first other character.
+    std::vector<int> expected = flags ? std::vector<int>{0, 0, 0, 0, 1, 1}
+                                      : std::vector<int>{0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(levels, expected) << flags;
+    ExpectConsistent(*env.fComposer, 6);
+  }
 }

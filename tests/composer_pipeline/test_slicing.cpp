@@ -107,7 +107,9 @@ TEST(FontChoice, MissingCharactersComeFromTheComplementaryOrFallbackFont) {
     EXPECT_EQ(comps, c.compIndexes) << c.name;
     ExpectConsistent(*env.fComposer, 3);
     // The complementary font's own sizes; output runs part at each font.
-    if (c.compIndexes[1] == 1) EXPECT_EQ(env.fComposer->fJustificationData[1].fHSize, 20);
+    if (c.compIndexes[1] == 1) {
+      EXPECT_EQ(env.fComposer->fJustificationData[1].fHSize, 20);
+    }
     env.fComposer->PrepareGlyphRuns(false);
     EXPECT_EQ(env.fComposer->GetNumGlyphRuns(), c.compIndexes[1] != 0 ? 3 : 1) << c.name;
   }
