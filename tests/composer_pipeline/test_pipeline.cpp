@@ -236,6 +236,7 @@ TEST(Pipeline, EveryFailingAllocationGivesMinusFiveOrALine) {
     ASSERT_EQ(compose(&warm), 7);
     for (int i = 0; i < warm.GetNumStrikes(); ++i) expected.push_back(warm.GetStrikes()[i].fGlyphID);
   }
+  long live = zutest::LiveBlocks();
   long made = zutest::ForEachFailingMalloc(
       [&] {
         Probe* c = new Probe;
@@ -262,6 +263,8 @@ TEST(Pipeline, EveryFailingAllocationGivesMinusFiveOrALine) {
       },
       [&](long, bool) {});
   EXPECT_GT(made, 10);
+  // Nothing a failed composition made is left behind.
+  EXPECT_EQ(zutest::LiveBlocks(), live);
 }
 
 namespace {
