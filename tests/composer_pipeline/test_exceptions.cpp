@@ -118,6 +118,44 @@ TEST(Exceptions, HiddenCharactersInsideALigature) {
   ExpectConsistent(line.C(), 4);
 }
 
+TEST(Exceptions, HiddenGlyphAfterAMergeReadsThePenOfTheReplayedLine) {
+  // "f h1 i h2": both hidden characters moved to the front, then "fi"
+  // ligated; h1 merges into the ligature and h2 ends the line.
+  Env env;
+  Probe& c = *env.fComposer;
+  SubstitutionLog& log = c.GetLog();
+  log.Reset();
+  log.SetInputCount(4);
+  log.SetOutputCount(4);
+  c.fLogSizeBeforeHiding = 0;
+  log.RecordMove(1, 0, 1);
+  log.RecordMove(3, 1, 1);
+  log.StartLigature(2, 0);
+  log.LigatureComponent(2);
+  log.LigatureComponent(3);
+  log.EndLigature(2, 0);
+  c.fHiddenPositions.Resize(0);
+  c.fHiddenPositions.Append(1);
+  c.fHiddenPositions.Append(3);
+  c.fStrikes.Resize(3);
+  c.fStrikes[0] = {3, 0, 0};
+  c.fStrikes[1] = {3, 0, 0};
+  c.fStrikes[2] = {900, 4, 0};
+  c.fWidth = 10;
+  for (ZuVector<void*>* v : {&c.fStyles, &c.fEndStyles}) v->Resize(3, nullptr);
+  c.fLevels.Resize(3, 0);
+  c.fUnicodes.Resize(3, 0u);
+  c.fCompIndexes.Resize(3, 0);
+  c.fJustificationData.Resize(3, JustificationData{});
+  c.fSyncedLogSize = log.GetSubsSize();
+  c.RestoreZWS();
+  ASSERT_EQ(c.GetNumStrikes(), 2);
+  EXPECT_EQ(env.Glyphs(), (std::vector<int>{900, 3}));
+  EXPECT_FLOAT_EQ(c.fStrikes[1].fX, 10);
+  EXPECT_EQ(log.Verify(4, 2), 0);
+  EXPECT_EQ(c.fJustificationData.Size(), 2);
+}
+
 TEST(AutoText, LengthsAndAnswers) {
   struct Case {
     const char* name;
