@@ -546,9 +546,11 @@ class CalyraImpl : public IZuCalyra {
   // fLevels, fStyles and fFeatures hold a shaped line.
   bool fHostInputKept = false;
   int fPipelineStatus = 0;
-  // Scratch of the automatic-text expansion, kept as members so that a
-  // throwing callback leaves nothing to free.
+  // Scratch filled while host callbacks are asked, kept as members so that
+  // a throwing callback leaves nothing to free.
   ZuVector<unsigned int> fAutoTextBuffer;
   ZuVector<short> fAutoTextClasses, fAutoTextResolved;
   ZuVector<unsigned short> fAutoTextLanguages;
+  // The runs of visual glyph runs, gathered while style callbacks answer.
+  ZuVector<InternalCalyraGlyphRun> fVisualRuns;
 };
