@@ -3,11 +3,10 @@
 // which the script engines and the font classes work on the run being
 // shaped.
 //
-// Not built yet, and answering empty until they are: the shaping pipeline
-// (DoShaping, TryToShape, UsesComplementaryFont, the character adjustment,
-// exceptions, glyph output and synchronisation, the external engine's
-// segments), output and glyph runs, and tab stops. Their operations change
-// nothing and answer 0, false or null.
+// Not built yet, and answering empty until they are: the external engine's
+// segments, tab stops, and the stages after shaping (positions, stretches,
+// justification, tabs and leaders): strikes stay at x = y = 0 and the width
+// at 0.
 #pragma once
 
 #include <cstdint>
@@ -205,8 +204,7 @@ class CalyraImpl : public IZuCalyra {
   int SaveStrikes2();
   void RestoreStrikes2(int from);
 
-  // --- stages of the shaping pipeline (not built yet: they change nothing
-  // and answer empty) ---
+  // --- what the engines and the font classes call while shaping ---
   // The font's record for the adjusted character; null: switch fonts first.
   CodeInfo* GetAdjustedCodeInfo(unsigned int& ch, int index, float& scale);
   // true: the character at index is consumed.
@@ -425,4 +423,134 @@ class CalyraImpl : public IZuCalyra {
   void* fOKAContext = nullptr;
   // Read holds this composer has on the font cache.
   int fCacheHolds = 0;
+
+  // --- the shaping pipeline: its stages and their state ---
+ public:
+  // The stages a shaping attempt runs, in order.
+  void Restart();
+  int BackupInputData();
+  void HideZWS();
+  void RestoreZWS();
+  void AdjustTrailingDirs();
+  void ApplyCCMP();
+  void ApplyCursivity();
+  void PrepareJustification();
+  void CheckGlyphTypes();
+  void ApplyCompositionFeatures(bool secondPass);
+  // Stages built with positioning, justification and tabs; they do nothing
+  // yet.
+  void NormalizeStretches();
+  void ComputeBasePositions(bool first, int from);
+  void LayoutTabAreas();
+  void ConstrainTrailingSpaces();
+  void InsertTabLeaders();
+  void ComputeMarkOffsets(bool markOffsets);
+  void ProprietaryCompleteStrikeArray(int start, int count, bool reversed);
+
+  // Slicing and font choice.
+  void InitInputSlicing();
+  bool NextInputSlice();
+  bool SetupComplementaryFont(short which);
+  void GetNominalGlyphs();
+  void CleanupInvalidGlyphs();
+  void PrepareRun(CalyraOutputRun& run);
+  ZuFontDict* GetActualFontDict(int compIndex, void* style, float& h, float& v);
+  ZuFontDict* GetActualFontDict(const CalyraOutputRun& run, float& h, float& v);
+
+  // Character adjustment.
+  CodeInfo* SubstituteDigit(unsigned int& ch, int index);
+  static short GetScriptFromSet(const ZuDigitSet& set);
+
+  // Exceptions, automatic text, hyphens and clusters.
+  void CollectExceptionProcessing();
+  void ExpandAutoText();
+  bool AppendHyphenText();
+  bool NormalizeInput() { return false; }
+  // Clusters of two or more characters into the log's cluster list; 0 or
+  // kZuErrNoMemory.
+  static int Clusterize(ZuVector<unsigned int>& text, SubstitutionLog& log);
+  void SyncExceptionProcessing(int fromToken);
+
+  // Glyph output.
+  // A copy of the last justification record and character type, for an
+  // input character that shares the glyph of the one before: 0 or
+  // kZuErrNoMemory.
+  int DuplicateLastInputRecord();
+  void CleanupFakedGlyphs();
+  void CleanupMarkerGlyphs();
+
+  // Output runs.
+  void ReverseStrikeArray(int start, int count);
+  // A run of one glyph at p with that glyph's facts.
+  CalyraOutputRun RunAt(int p) const;
+
+ protected:
+  // DoShaping without its guard against a throwing host callback.
+  int ShapeLine(int flags);
+  // TryToShape inside its hold of the font cache.
+  int ShapeAttempt(IZuFontCache* cache, bool markOffsets, bool secondPass);
+  // Puts the host's input back when DoShaping has shaped it; then the
+  // arrays are the host's again (the text indexed by the host's characters).
+  void ReturnToHostInput();
+  // Copies the host's input aside before shaping: 0 or kZuErrNoMemory.
+  int KeepHostInput();
+  // After a failure or a throwing callback: no strikes, nothing borrowed
+  // from the font cache, the host's input back.
+  void AbandonShaping();
+  void ClearResults();
+  // Notes the first failure of an attempt (kZuErrNoMemory, or 3 for a
+  // slice without a font object).
+  void Fail(int status) {
+    if (!fPipelineStatus) fPipelineStatus = status;
+  }
+  bool Failed() const { return fPipelineStatus != 0; }
+  // Whether manual kerning between the non-mark glyph q and glyph p cuts a
+  // run of count glyphs.
+  bool CutsForKerning(int q, int p, int count, int flags);
+  // Flag 1 of the enumerations: visual order and engine offsets.
+  void FinishRun(CalyraOutputRun& run, int flags);
+  // Replays the log records from token from over one per-position array of
+  // n elements, which grows to extent first; false (and Fail) when memory
+  // runs out or the records do not fit it.
+  template <class T>
+  bool ReplayArray(ZuVector<T>& array, int n, int extent, int from) {
+    if (array.Resize(extent > n ? extent : n) != 0) {
+      Fail(kZuErrNoMemory);
+      return false;
+    }
+    int count = ReplayLog(fLog, array.PeekArray(), n, array.Size(), from);
+    if (count < 0) {
+      // Only an earlier failure leaves an array out of step with the log.
+      array.Resize(n);
+      Fail(kZuErrNoMemory);
+      return false;
+    }
+    array.Resize(count);
+    return true;
+  }
+  // A checked copy: 0, or kZuErrNoMemory with to unchanged.
+  template <class T>
+  static int CopyInto(ZuVector<T>& to, const ZuVector<T>& from) {
+    if (to.EnsureSpace(from.Size()) != 0) return kZuErrNoMemory;
+    to = from;
+    return 0;
+  }
+
+  // The host's text, levels, styles and features, apart from the arrays
+  // that shaping expands and indexes by glyph.
+  ZuVector<unsigned int> fHostUnicodes;
+  ZuVector<uint8_t> fHostLevels;
+  ZuVector<void*> fHostStyles;
+  CalyraFeatureSet fHostFeatures;
+  // Set while the arrays above hold the host's input and fUnicodes,
+  // fLevels, fStyles and fFeatures hold a shaped line.
+  bool fHostInputKept = false;
+  int fPipelineStatus = 0;
+  // Scratch filled while host callbacks are asked, kept as members so that
+  // a throwing callback leaves nothing to free.
+  ZuVector<unsigned int> fAutoTextBuffer;
+  ZuVector<short> fAutoTextClasses, fAutoTextResolved;
+  ZuVector<unsigned short> fAutoTextLanguages;
+  // The runs of visual glyph runs, gathered while style callbacks answer.
+  ZuVector<InternalCalyraGlyphRun> fVisualRuns;
 };

@@ -58,6 +58,7 @@ int CalyraImpl::InitUnicodes(int n) {
 
 int CalyraImpl::SetUnicodes(const unsigned short* text, int n) {
   if (BadBuffer(text, n)) return kBadArgument;
+  ReturnToHostInput();
   int err = InitUnicodes(n);
   if (err) return err;
   for (int i = 0; i < n; ++i) fUnicodes[i] = text[i];
@@ -66,6 +67,7 @@ int CalyraImpl::SetUnicodes(const unsigned short* text, int n) {
 
 int CalyraImpl::SetUnicodes(const unsigned int* text, int n) {
   if (BadBuffer(text, n)) return kBadArgument;
+  ReturnToHostInput();
   int err = InitUnicodes(n);
   if (err) return err;
   for (int i = 0; i < n; ++i) fUnicodes[i] = text[i];
@@ -73,6 +75,7 @@ int CalyraImpl::SetUnicodes(const unsigned int* text, int n) {
 }
 
 int CalyraImpl::SetLevels(uint8_t baseLevel, const uint8_t* levels) {
+  ReturnToHostInput();
   if (levels) {
     int n = fUnicodes.Size();
     int old = fLevels.Size();
@@ -91,6 +94,7 @@ void CalyraImpl::SetFont(ZuFontDict* font, float size) {
 }
 
 int CalyraImpl::CreateRun(void* style, int start, int count) {
+  ReturnToHostInput();
   if (BadRange(start, count, fStyles.Size())) return kBadArgument;
   if (count == 0) return 0;
   int capitalization = 0, featureCount = 0;
@@ -138,6 +142,7 @@ int CalyraImpl::CreateRun(void* style, int start, int count) {
 
 int CalyraImpl::AddOTFeature(int tag, int choice, int first, int last) {
   if (first < 0 || last < first) return kBadArgument;
+  ReturnToHostInput();
   return fFeatures.Add(tag, choice, first, last);
 }
 

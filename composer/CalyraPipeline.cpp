@@ -1,53 +1,12 @@
-// The stages of the shaping pipeline, the output and glyph runs and the tab
-// stops. They are not built yet: each changes nothing and answers empty.
+// What the shaping pipeline leaves to later work: tab stops, the external
+// engine's segments, and the stages of positioning, stretching,
+// justification, tabs and leaders. Each changes nothing and answers empty.
 #include "composer/CalyraImpl.h"
-
-int CalyraImpl::DoShaping(int flags) { return 0; }
-
-int CalyraImpl::TryToShape(bool markOffsets, bool secondPass) { return 0; }
-
-bool CalyraImpl::UsesComplementaryFont(ZuFontDict* main, ZuFontDict* comp,
-                                       const unsigned int* text, int n,
-                                       ZuDigitSet digits,
-                                       unsigned short language,
-                                       unsigned int (*map)(unsigned int)) {
-  return false;
-}
-
-bool CalyraImpl::NextOutputRun(CalyraOutputRun& run, int flags) {
-  return false;
-}
-
-bool CalyraImpl::NextOutputRunBackward(CalyraOutputRun& run, int flags) {
-  return false;
-}
-
-int CalyraImpl::PrepareGlyphRuns(bool visual) { return 0; }
 
 void CalyraImpl::SetAutoTabs(float interval, float offset) {}
 
 int CalyraImpl::AddTabStop(ZuTabStopType type, float position,
                            unsigned int alignChar, const unsigned int* leader) {
-  return 0;
-}
-
-CodeInfo* CalyraImpl::GetAdjustedCodeInfo(unsigned int& ch, int index,
-                                          float& scale) {
-  return nullptr;
-}
-
-bool CalyraImpl::ProcessExceptions(int index, bool& wordSpace,
-                                   bool& waitForMainFont) {
-  wordSpace = false;
-  waitForMainFont = false;
-  return false;
-}
-
-int CalyraImpl::AppendNominalForm(CodeInfo* info, float scale, bool withRecord) {
-  return 0;
-}
-
-int CalyraImpl::AppendGlyph(int glyph, float width, CalyraCharType type) {
   return 0;
 }
 
@@ -61,4 +20,17 @@ int CalyraImpl::AppendProprietaryGlyph(int records, int glyph,
 
 void CalyraImpl::EndProprietarySegment(int consumed) {}
 
-int CalyraImpl::SyncInput(int flags) { return 0; }
+void CalyraImpl::ProprietaryCompleteStrikeArray(int start, int count,
+                                                bool reversed) {}
+
+void CalyraImpl::NormalizeStretches() {}
+
+void CalyraImpl::ComputeBasePositions(bool first, int from) {}
+
+void CalyraImpl::LayoutTabAreas() {}
+
+void CalyraImpl::ConstrainTrailingSpaces() {}
+
+void CalyraImpl::InsertTabLeaders() {}
+
+void CalyraImpl::ComputeMarkOffsets(bool markOffsets) {}

@@ -96,11 +96,10 @@ class ZuScript : public IZuScript {
   bool IsCharCompatible(short& runScript, unsigned int ch) const override;
   // Sets 2-18 their own table; every other value the Western digits.
   const unsigned int* GetDigitSet(ZuDigitSet set) const override;
-  // The one-character cluster step; it runs with the shaping pipeline,
-  // until then it ends the run at once and changes nothing.
+  // One character per call, or a base with the variation selector after
+  // it: exceptions first, then the adjusted character's nominal glyph.
   int GetNextClusterNominalGlyphs(int index, int outIndex) override;
-  // 'locl' and 'ccmp' over the run; waits for the shaping pipeline and does
-  // nothing until then.
+  // 'locl' and 'ccmp' over the current run.
   void ApplyCanonicalNormalizationFeatures() override;
   void ApplyCursivity(int start, int count, unsigned short language) override {}
   void PrepareJustification(int start, int count) override {}

@@ -204,9 +204,15 @@ class ZU_EXPORT CalyraStyleClientControl {
 //
 // Input operations answer 0; 3 (nothing changed) for null data with a
 // positive count, a negative count or a range outside the text; 5 when
-// memory runs out (nothing copied). The shaping pipeline, the output and
-// glyph runs, UsesComplementaryFont and the tab stops are not built yet:
-// their operations change nothing and answer empty (0, false, null).
+// memory runs out (nothing copied). Tab stops are not built yet (their
+// operations change nothing), nor positioning: strikes stay at x = y = 0.
+//
+// DoShaping starts from the host's text, levels, styles and features, which
+// the composer keeps apart from the arrays it expands and indexes by glyph:
+// a repeat without new input composes the same line. It answers the host's
+// character count; -5 when memory runs out, -3 when a slice has no font
+// object; after a failure, or a host callback that throws, no strikes
+// remain and the host's input is as it was.
 class ZU_EXPORT IZuCalyra : public ZuClass {
  public:
   IZuCalyra() = default;
@@ -259,7 +265,7 @@ class ZU_EXPORT IZuCalyra : public ZuClass {
                                      ZuDigitSet digits, unsigned short language,
                                      unsigned int (*map)(unsigned int)) = 0;
   // Flag 1 mark offsets, 2 the trailing-direction fix. Answers the input
-  // count the host set.
+  // count the host set, or -5 or -3 (above).
   virtual int DoShaping(int flags) = 0;
   virtual ZuRealGlyphPoint* GetStrikes() = 0;
   virtual int GetNumStrikes() = 0;

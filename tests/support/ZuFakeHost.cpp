@@ -315,6 +315,14 @@ int FakeFontAccess::ZuUnicodeToGlyphs(ZuFontDict* font,
   FakeFont* f = FontOf(font);
   if (!f || !count || n < 0 || (n > 0 && (!codePoints || !glyphs))) return 1;
   if (n > *count) return 6;
+  if (n == 2) {
+    auto variant = f->fVariants.find({codePoints[0], codePoints[1]});
+    if (variant != f->fVariants.end()) {
+      glyphs[0] = variant->second;
+      *count = 1;
+      return 0;
+    }
+  }
   for (int i = 0; i < n; ++i) {
     if (std::count(f->fFailingCodePoints.begin(), f->fFailingCodePoints.end(),
                    codePoints[i]))

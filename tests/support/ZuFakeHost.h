@@ -45,6 +45,8 @@ struct FakeFont {
   std::map<uint32_t, int32_t> fCmap;      // code point -> glyph
   std::map<uint8_t, int32_t> fByteMap;    // byte -> glyph (ZuCharsToGlyphs)
   std::vector<uint32_t> fFailingCodePoints;  // mapping answers an error
+  // Base and variation selector mapped together to one glyph.
+  std::map<std::pair<uint32_t, uint32_t>, int32_t> fVariants;
   int32_t fNotDef = 0;
   bool fNoTranscoder = false;  // ZuNewTranscoder answers null
   int fNumGlyphs = 256;

@@ -1,0 +1,155 @@
+// Lines composed on the reference host with real fonts give the glyphs and
+// clusters HarfBuzz gives with the same features (HarfBuzz is an oracle of
+// this test only).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ZuFakeHost.h"
+#include "ZuLineStyleClient.h"
+#include "ZuHostFontAccess.h"
+#include "ZuHostServices.h"
+#include "ZuSkip.h"
+#include "composer/CalyraImpl.h"
+#include "fonts/ZuFontContextImpl.h"
+#include "zuvari/ZuSubstitutionLog.h"
+
+#ifdef ZU_HAVE_HARFBUZZ
+#include <hb.h>
+
+namespace {
+
+const char* const kFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                              "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"};
+
+// The substitution features both sides apply: the composer's own locl and
+// ccmp, and what the style asks; every other default feature is off on
+// the oracle's side. Positioning is not compared.
+const ZuOTTag kStyleFeatures[] = {ZuMakeOTTag("rlig"), ZuMakeOTTag("clig"), ZuMakeOTTag("calt")};
+
+struct Glyphs {
+  std::vector<int> ids, clusters;
+};
+
+Glyphs HarfBuzz(const std::string& path, const std::u32string& text, hb_script_t script) {
+  hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
+  hb_face_t* face = hb_face_create(blob, 0);
+  hb_font_t* font = hb_font_create(face);
+  hb_buffer_t* buf = hb_buffer_create();
+  hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(text.data()), int(text.size()), 0,
+                      int(text.size()));
+  hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
+  hb_buffer_set_script(buf, script);
+  // One cluster per character, as the composer's log maps glyphs.
+  hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_CHARACTERS);
+  std::vector<hb_feature_t> features;
+  for (const char* off : {"kern", "mark", "mkmk", "curs", "dist", "rclt", "ltra", "ltrm"}) {
+    hb_feature_t f;
+    hb_feature_from_string(off, -1, &f);
+    f.value = 0;
+    features.push_back(f);
+  }
+  hb_shape(font, buf, features.data(), unsigned(features.size()));
+  unsigned n = 0;
+  hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+  Glyphs out;
+  for (unsigned i = 0; i < n; ++i) {
+    out.ids.push_back(int(info[i].codepoint));
+    out.clusters.push_back(int(info[i].cluster));
+  }
+  hb_buffer_destroy(buf);
+  hb_font_destroy(font);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+  return out;
+}
+
+class ComposerOnHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fContext = new ZuFontContextImpl;
+    fContext->Init(&fAccess, &fInfo, nullptr, nullptr, &fMP);
+    fContext->SetClientSettings(&fSettings);
+    fComposer = new CalyraImpl;
+    fComposer->SetFontContext(fContext);
+    fComposer->SetStyleClientControl(&fClient);
+  }
+  void TearDown() override {
+    delete fComposer;
+    fContext->Terminate();
+    delete fContext;
+  }
+
+  Glyphs Compose(ZuFontDict* font, const std::u32string& text) {
+    zutest::LineStyle style;
+    style.fFont = font;
+    style.fH = style.fV = 1;
+    style.fLigatures = true;
+    for (ZuOTTag tag : kStyleFeatures) style.fFeatures.push_back({int(tag), -1});
+    fComposer->SetUnicodes(reinterpret_cast<const unsigned int*>(text.data()), int(text.size()));
+    fComposer->CreateRun(&style, 0, int(text.size()));
+    Glyphs out;
+    EXPECT_EQ(fComposer->DoShaping(0), int(text.size()));
+    SubstitutionLog& log = fComposer->GetLog();
+    EXPECT_EQ(log.Verify(int(text.size()), fComposer->GetNumStrikes()), 0);
+    for (int g = 0; g < fComposer->GetNumStrikes(); ++g) {
+      out.ids.push_back(fComposer->GetStrikes()[g].fGlyphID);
+      int hundredths = 0;
+      out.clusters.push_back(log.OutputToInput(g, hundredths, 0));
+    }
+    return out;
+  }
+
+  zuhost::HostFontAccess fAccess;
+  zutest::FakeFontInfo fInfo;
+  zuhost::HostMultiProcessing fMP;
+  zuhost::HostClientSettings fSettings;
+  zutest::LineStyleClient fClient;
+  ZuFontContextImpl* fContext = nullptr;
+  CalyraImpl* fComposer = nullptr;
+};
+
+TEST_F(ComposerOnHost, LatinGreekCyrillicMatchHarfBuzz) {
+  struct Line {
+    std::u32string text;
+    hb_script_t script;
+  } lines[] = {
+      {U"office affine fluffy final flow ffi ffl", HB_SCRIPT_LATIN},
+      {U"The quick brown fox jumps over the lazy dog.", HB_SCRIPT_LATIN},
+      {U"AVATAR Type Wave, 1/2 1234567890 (paren) \"quote\"", HB_SCRIPT_LATIN},
+      {U"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 \u03BA\u03CC\u03C3\u03BC\u03B5",
+       HB_SCRIPT_GREEK},
+      {U"\u0421\u044A\u0435\u0448\u044C \u0436\u0435 \u0435\u0449\u0451 \u044D\u0442\u0438\u0445 "
+       U"\u043C\u044F\u0433\u043A\u0438\u0445 \u0444\u0440\u0430\u043D\u0446\u0443\u0437\u0441"
+       U"\u043A\u0438\u0445 \u0431\u0443\u043B\u043E\u043A",
+       HB_SCRIPT_CYRILLIC},
+  };
+  int fonts = 0;
+  for (const char* path : kFonts) {
+    if (!std::filesystem::exists(path)) continue;
+    ASSERT_EQ(fAccess.AddPath(path), 1) << path;
+    ++fonts;
+  }
+  if (fonts < 2) {
+    ZU_SKIP_MISSING() << "DejaVu Sans or Noto Sans is missing (fonts-dejavu-core, fonts-noto-core)";
+  }
+  for (const char* name : {"DejaVu Sans", "Noto Sans Regular"}) {
+    ZuFontDict* font = fAccess.FindFont(name);
+    if (!font) font = fAccess.FindFont("NotoSans-Regular");
+    ASSERT_NE(font, nullptr) << name;
+    const char* file = std::string(name) == "DejaVu Sans" ? kFonts[0] : kFonts[1];
+    for (const Line& line : lines) {
+      Glyphs ours = Compose(font, line.text);
+      Glyphs theirs = HarfBuzz(file, line.text, line.script);
+      EXPECT_EQ(ours.ids, theirs.ids) << name;
+      EXPECT_EQ(ours.clusters, theirs.clusters) << name;
+    }
+    // The first line ligates on both fonts.
+    EXPECT_LT(Compose(font, lines[0].text).ids.size(), lines[0].text.size()) << name;
+  }
+}
+
+}  // namespace
+#endif
