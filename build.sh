@@ -51,6 +51,7 @@ TSAN_TESTS=(
   "test_fonts:OKAFetch.*"
   "test_fonts_info:InfoTest.ConcurrentLookupsBesideRebuilds"
   "test_host:HostFonts.ConcurrentLayoutCalls"
+  "test_keyboard:KeyboardMutex.*"
 )
 
 configure_tsan() {

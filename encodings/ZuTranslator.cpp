@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "encodings/ZuLegacyArabic.h"
 #include "encodings/ZuTranslatorImpl.h"
 #include "encodings/ZuTranslatorTable.h"
 #include "encodings/ZuUTF.h"
@@ -92,11 +93,21 @@ bool ZuUnicodeTranslatorImpl::GetTranscodingParams(ZuTranscodingParams& params,
     case kZuCodePageUTF8:
       params.fTranslator = toUnicode ? ZuUTF8ToTranslator : ZuUTF8FromTranslator;
       return true;
+    case 10100:
+      params.fTranslator =
+          toUnicode ? ZuMacSahvarToTranslator : ZuMacSahvarFromTranslator;
+      return true;
+    case 10101:
+      params.fTranslator =
+          toUnicode ? ZuWinSahvarToTranslator : ZuWinSahvarFromTranslator;
+      return true;
+    case 10103:
+      params.fTranslator =
+          toUnicode ? ZuFendriToTranslator : ZuFendriFromTranslator;
+      return true;
     default:
       break;
   }
-  // The legacy Arabic font encodings have no translator in this build.
-  if (IsLegacyArabicPage(codePage)) return false;
   if (!ZuSetCodePageTables(params, codePage, toUnicode)) {
     params.fTranslator = nullptr;
     return false;
@@ -172,7 +183,9 @@ bool ZuUnicodeTranslatorImpl::CanTranslateTextCharToChar(ZuFontDict* font,
 // ---------------------------------------------------------------------------
 // Bytes to Unicode.
 
-ZuToUnicodeTranslatorImpl::~ZuToUnicodeTranslatorImpl() = default;
+ZuToUnicodeTranslatorImpl::~ZuToUnicodeTranslatorImpl() {
+  ReleaseHostTranscoder();
+}
 
 template <class U>
 int ZuToUnicodeTranslatorImpl::TranslateT(int flags, int codePage,
@@ -200,11 +213,8 @@ int ZuToUnicodeTranslatorImpl::ChunkTranslateT(int flags, int codePage,
   if (!out || outCount < 0) outCount = 0;
   count = SafeCount(bytes, count);
   ZuTranscodingParams params;
-  if (!PrepareBuiltIn(params, flags | kTranscodeChunk, codePage, font, true)) {
-    // The host path: without a host transcoder nothing is converted.
-    outCount = 0;
-    return kTranscodeHostFailed;
-  }
+  if (!PrepareBuiltIn(params, flags | kTranscodeChunk, codePage, font, true))
+    return HostChunkTranslate(codePage, font, bytes, count, out, outCount);
   params.fBytes.Init(bytes, count);
   params.fUnicode.Init(out, outCount);
   int result = params.fTranslator(params);
@@ -307,30 +317,11 @@ int ZuToUnicodeTranslatorImpl::CharToTextChar(const char* bytes, int count,
   return CharToTextCharScriptT(bytes, count, out, outSize, font, script);
 }
 
-// A glyph's character comes from the host's transcoder for the font; there
-// is none without a font context.
-int ZuToUnicodeTranslatorImpl::GlyphIDToTextChar(int, unsigned short*,
-                                                 ZuFontDict*, int) {
-  return 0;
-}
-
-int ZuToUnicodeTranslatorImpl::GlyphIDToTextChar(int, unsigned int*,
-                                                 ZuFontDict*, int) {
-  return 0;
-}
-
 // ---------------------------------------------------------------------------
 // Unicode to bytes.
 
-ZuFromUnicodeTranslatorImpl::~ZuFromUnicodeTranslatorImpl() = default;
-
-template <class U>
-int ZuFromUnicodeTranslatorImpl::HostTranslate(int, int, ZuFontDict*, U*, int,
-                                               char*, int& outCount) {
-  // The host transcoders are reached through the font context; without a
-  // transcoder nothing is produced.
-  outCount = 0;
-  return kTranscodeHostFailed;
+ZuFromUnicodeTranslatorImpl::~ZuFromUnicodeTranslatorImpl() {
+  ReleaseHostTranscoder();
 }
 
 template <class U>

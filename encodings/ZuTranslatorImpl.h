@@ -6,6 +6,7 @@
 
 struct ZuTranscoder;
 struct ZuEncoding;
+class IZuFontAccess;
 
 // Whether fonts of the family are transcoded by the host's own engine (the
 // symbol and dingbat families; exact, case-sensitive names).
@@ -46,14 +47,31 @@ class ZuUnicodeTranslatorImpl {
   bool CanTranslateCharToTextChar(ZuFontDict* font, int script, int* codePage);
   bool CanTranslateTextCharToChar(ZuFontDict* font, int script, int* codePage);
 
+ // Gives the held transcoder and encoding back to the font access that
+  // made them (before that access goes away with its context).
+  void ReleaseHostTranscoder();
+
  protected:
+  // Makes the host transcoder of a host-path call for the code page and
+  // font (or the first font for the code page), after releasing the held
+  // one; answers it, or null. A font without a name changes nothing and
+  // answers null.
+  ZuTranscoder* MakeHostTranscoder(int codePage, ZuFontDict* font,
+                                   bool toUnicode);
+
   // The host transcoder of the last host-path call, its code page, the font
-  // name it was made for and the code-page encoding it uses.
+  // name it was made for and the code-page encoding it uses, and the font
+  // access that made them.
   ZuTranscoder* fTranscoder = nullptr;
   int fTranscoderCodePage = 0;
   char fTranscoderFontName[256] = {};
   ZuEncoding* fEncoding = nullptr;
+  IZuFontAccess* fTranscoderAccess = nullptr;
 };
+
+// Releases the host handles both translator singletons hold (the font
+// context is about to change).
+void ZuReleaseHostTranscoders();
 
 class ZuToUnicodeTranslatorImpl : public ZuToUnicodeTranslator,
                                   public ZuUnicodeTranslatorImpl {
@@ -89,6 +107,24 @@ class ZuToUnicodeTranslatorImpl : public ZuToUnicodeTranslator,
   template <class U>
   int TranslateT(int flags, int codePage, ZuFontDict* font, char* bytes,
                  int count, U* out, int& outCount);
+  // The host path of ChunkTranslate.
+  int HostChunkTranslate(int codePage, ZuFontDict* font, char*& bytes,
+                         int& count, unsigned short* out, int& outCount);
+  int HostChunkTranslate(int codePage, ZuFontDict* font, char*& bytes,
+                         int& count, unsigned int* out, int& outCount);
+  // Makes the transcoder and converts what fits into UTF-16 units, moving
+  // the input past what the host consumed; wholePairs asks again, one unit
+  // shorter, when the room cut a pair in two.
+  int HostChunkUnits(int codePage, ZuFontDict* font, char*& bytes, int& count,
+                     uint16_t* units, int capacity, bool wholePairs,
+                     int* written);
+  // One host call into 16-bit units: 0, or 1 when the host failed or
+  // answered counts out of range.
+  int HostTranscodeUnits(ZuTranscoder* transcoder, char* bytes, int count,
+                         uint16_t* out, int capacity, int* consumed,
+                         int* written);
+  template <class U>
+  int GlyphIDToTextCharT(int glyph, U* out, ZuFontDict* font, int option);
   template <class U>
   int ChunkTranslateT(int flags, int codePage, ZuFontDict* font, char*& bytes,
                       int& count, U* out, int& outCount);

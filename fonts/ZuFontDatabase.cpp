@@ -72,7 +72,9 @@ bool FontDBAccessor::Open() {
   fVersion = 0;
   if (fMode == kFile) {
     fFile = fPath.unicodefopen(ZuString("rb", kUTF8));
-    return fFile != nullptr;
+    if (!fFile) return false;
+    SkipByteOrderMark();
+    return true;
   }
   // The built-in text inflates to its recorded length.
   const ZuBuiltInFontDB& db = gZuBuiltInFontDB;
@@ -88,6 +90,17 @@ bool FontDBAccessor::Open() {
   fSize = static_cast<unsigned int>(size);
   fPosition = 0;
   return true;
+}
+
+// Editors on some systems begin a UTF-8 file with a byte-order mark; it is
+// no part of the first line. A file that only begins like one is read from
+// its first byte again.
+void FontDBAccessor::SkipByteOrderMark() {
+  unsigned char head[3];
+  if (std::fread(head, 1, 3, fFile) == 3 && head[0] == 0xEF &&
+      head[1] == 0xBB && head[2] == 0xBF)
+    return;
+  std::rewind(fFile);
 }
 
 void FontDBAccessor::Close() {

@@ -60,6 +60,8 @@ class FontDBAccessor {
   int Version() const { return fVersion; }
 
  private:
+  void SkipByteOrderMark();
+
   enum Mode { kFile, kMemory };
   Mode fMode;
   ZuPath fPath;

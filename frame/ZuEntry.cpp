@@ -5,6 +5,8 @@
 #include "zuvari/Zuvari.h"
 #include "zuvari/ZuTranslator.h"
 #include "zuvari/ZuFontDatabase.h"
+#include "encodings/ZuTranslatorImpl.h"
+#include "zuvari/ZuKeyboardMgr.h"
 
 // Later services hook their start-up and shut-down in here as they land.
 
@@ -44,14 +46,20 @@ ZuKeyboardMgr* ZuvariInitialize(ZuPath* dbPath, ZuPath* userDbPath,
   ZuPlatformUtils::SetClientType(clientType);
   if (IZuFontDatabase* fontDB = IZuFontDatabase::GetZuFontDatabase())
     fontDB->SetDBPaths(dbPath, userDbPath);
-  return nullptr;
+  return ZuKeyboardMgr::GetZuKeyboardMgr();
 }
 
-void ZuvariTerminate() { IZuFontDatabase::ReleaseZuFontDatabase(); }
+void ZuvariTerminate() {
+  IZuFontDatabase::ReleaseZuFontDatabase();
+  ZuKeyboardMgr::ReleaseZuKeyboardMgr();
+}
 
 IZuFontContext* ZuvariFontContext() { return gGlobalFontContext; }
 
 void ZuvariSetFontContext(IZuFontContext* context) {
+  // Host handles the translators hold belong to the old context's font
+  // access: they go back to it while it is still there.
+  if (context != gGlobalFontContext) ZuReleaseHostTranscoders();
   gGlobalFontContext = context;
 }
 

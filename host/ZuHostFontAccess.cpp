@@ -59,6 +59,8 @@ bool IsSymbolChar(uint32_t c) { return c >= 0xF000 && c <= 0xF0FF; }
 std::string EncodingName(const Encoding* e, const FontFile* font) {
   if (!e || e->kind == kZuUnicodeEncodingKind) return "UTF-16LE";
   if (e->kind == -1) return HostFontAccess::IconvName(e->codePage);
+  // A Macintosh-only font's bytes are Macintosh Roman text, as its cmap.
+  if (font && font->MacintoshOnly() && font->CodePages().empty()) return "MACINTOSH";
   if (font && !font->CodePages().empty()) {
     std::string n = HostFontAccess::IconvName(font->CodePages()[0]);
     if (!n.empty()) return n;
@@ -67,6 +69,42 @@ std::string EncodingName(const Encoding* e, const FontFile* font) {
 }
 
 bool IsUnicode(const Encoding* e) { return !e || e->kind == kZuUnicodeEncodingKind; }
+
+// Whether the encoding is the font's own bytes (kinds 0, 1 and 3).
+bool IsFontBytes(const Encoding* e) { return e && (e->kind == 0 || e->kind == 1 || e->kind == 3); }
+
+// Transcoding between UTF-16 and the bytes of a symbol font, which stand
+// for U+F000 + byte: code points below U+0100 stand for their byte too.
+// Answers as ZuTranscode does.
+int TranscodeSymbolBytes(bool toUnicode, const uint8_t* src, int* sourceBytes, uint8_t* dst,
+                         int capacity, int* written) {
+  int in = 0, out = 0, result = 0;
+  const int n = *sourceBytes;
+  while (in < n) {
+    if (toUnicode) {
+      if (out + 2 > capacity) { result = kHostPartial; break; }
+      unsigned u = 0xF000 + src[in];
+      dst[out] = uint8_t(u & 0xFF);
+      dst[out + 1] = uint8_t(u >> 8);
+      out += 2;
+      in += 1;
+    } else {
+      if (in + 2 > n) break;  // half a unit stays unread
+      if (out + 1 > capacity) { result = kHostPartial; break; }
+      unsigned u = unsigned(src[in]) | unsigned(src[in + 1]) << 8;
+      int used = 2;
+      if (u >= 0xD800 && u <= 0xDBFF && in + 4 <= n) {
+        unsigned t = unsigned(src[in + 2]) | unsigned(src[in + 3]) << 8;
+        if (t >= 0xDC00 && t <= 0xDFFF) used = 4;
+      }
+      dst[out++] = u >= 0xF000 && u <= 0xF0FF ? uint8_t(u - 0xF000) : u < 0x100 ? uint8_t(u) : '?';
+      in += used;
+    }
+  }
+  *sourceBytes = in;
+  *written = out;
+  return result;
+}
 
 // One character from bytes in an encoding: the code point and the bytes it
 // took; false at an incomplete or invalid sequence.
@@ -235,6 +273,16 @@ int HostFontAccess::ZuCharsToGlyphs(ZuFontDict* font, const char* bytes, int n, 
   FontFile* f = FileOf(font);
   int capacity = *count;
   int produced = 0;
+  // The font's own bytes of a symbol or Macintosh-only font go through its
+  // cmap one for one.
+  if (f->MapsBytes() && (!encoding || IsFontBytes(Rec(encoding)))) {
+    for (int i = 0; i < n; ++i) {
+      if (produced < capacity) out[produced] = {f->GlyphOfByte(uint8_t(bytes[i])), 0, 0};
+      ++produced;
+    }
+    *count = produced;
+    return produced <= capacity ? kHostOK : kHostTooSmall;
+  }
   // Without an encoding the bytes are in the font's own encoding.
   iconv_t cd = iconv_open("UTF-32LE", EncodingName(encoding ? Rec(encoding) : &gKind0, f).c_str());
   if (cd == iconv_t(-1)) return kHostBadArgument;
@@ -268,6 +316,16 @@ int HostFontAccess::ZuUnicodeToGlyphs(ZuFontDict* font, const uint32_t* codePoin
 int HostFontAccess::ZuGlyphToChars(ZuTranscoder* handle, int32_t glyph, char* bytes, int* length, int) {
   Transcoder* tr = Rec(handle);
   if (!tr || !bytes || !length || *length <= 0) return kHostBadArgument;
+  if (tr->font->MapsBytes() && IsFontBytes(&tr->target)) {
+    int b = tr->font->ByteOfGlyph(glyph);
+    if (b < 0) {
+      *length = 0;
+      return kHostNoMapping;
+    }
+    bytes[0] = char(b);
+    *length = 1;
+    return kHostOK;
+  }
   uint32_t c = tr->font->CharOf(glyph);
   if (c == 0) {
     *length = 0;
@@ -361,14 +419,20 @@ int16_t HostFontAccess::ZuGetFontPlatform(ZuFontDict* font) {
   return f->CodePages().empty() && f->MacintoshOnly() ? 2 : 1;
 }
 
+// The OS/2 code pages, then the Macintosh encodings of the Macintosh cmaps.
 int HostFontAccess::ZuGetNumCodePages(ZuFontDict* font) {
-  return Has(font) ? int(FileOf(font)->CodePages().size()) : 0;
+  if (!Has(font)) return 0;
+  return int(FileOf(font)->CodePages().size() + FileOf(font)->MacintoshCodePages().size());
 }
 
 ZuCodePage HostFontAccess::ZuGetNthCodePage(ZuFontDict* font, int index) {
-  if (!Has(font)) return 0;
+  if (!Has(font) || index < 0) return 0;
   const std::vector<int>& pages = FileOf(font)->CodePages();
-  return index >= 0 && size_t(index) < pages.size() ? pages[size_t(index)] : 0;
+  const std::vector<int>& mac = FileOf(font)->MacintoshCodePages();
+  size_t i = size_t(index);
+  if (i < pages.size()) return pages[i];
+  i -= pages.size();
+  return i < mac.size() ? mac[i] : 0;
 }
 
 int32_t HostFontAccess::ZuGetNotDefGlyph(ZuFontDict*) { return 0; }
@@ -415,6 +479,12 @@ int HostFontAccess::ZuTranscode(ZuTranscoder* handle, const void* source, int* s
   if (!tr || !sourceBytes || !capacity || !written || *sourceBytes < 0 || *capacity < 0 ||
       (*sourceBytes > 0 && !source) || (*capacity > 0 && !destination))
     return kHostBadArgument;
+  // A symbol font's bytes stand for U+F000 + byte, which no iconv knows.
+  if (tr->font->IsSymbol() && IsFontBytes(IsUnicode(sourceEncoding) ? &tr->target : sourceEncoding) &&
+      IsUnicode(IsUnicode(sourceEncoding) ? sourceEncoding : &tr->target))
+    return TranscodeSymbolBytes(IsUnicode(&tr->target), static_cast<const uint8_t*>(source),
+                                sourceBytes, static_cast<uint8_t*>(destination), *capacity,
+                                written);
   std::string from = EncodingName(sourceEncoding, tr->font);
   std::string to = EncodingName(&tr->target, tr->font);
   iconv_t cd = iconv_open(to.c_str(), from.c_str());
@@ -451,6 +521,12 @@ int HostFontAccess::ZuTranscode(ZuTranscoder* handle, const void* source, int* s
     dst += need;
     dstLeft -= need;
     size_t skip = std::min(unit, srcLeft);
+    // An unmappable pair is one character: one '?', not two.
+    if (unit == 2 && srcLeft >= 4) {
+      unsigned lead = uint8_t(src[0]) | unsigned(uint8_t(src[1])) << 8;
+      unsigned trail = uint8_t(src[2]) | unsigned(uint8_t(src[3])) << 8;
+      if (lead >= 0xD800 && lead <= 0xDBFF && trail >= 0xDC00 && trail <= 0xDFFF) skip = 4;
+    }
     src += skip;
     srcLeft -= skip;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -475,5 +551,19 @@ void HostFontAccess::ZuDisposeEncoding(ZuEncoding* encoding) {
 }
 
 int HostFontAccess::ZuGetNumGlyphs(ZuFontDict* font) { return Has(font) ? FileOf(font)->NumGlyphs() : 0; }
+
+void HostFontAccess::ZuGetGlyphNames(ZuFontDict* font, const int32_t* glyphs, int n, char** names,
+                                     int nameSize) {
+  if (!Has(font) || !glyphs || !names || n <= 0 || nameSize <= 0) return;
+  const FontFile* file = FileOf(font);
+  for (int i = 0; i < n; ++i) {
+    if (!names[i]) continue;
+    std::string name = file->GlyphName(glyphs[i]);
+    // A cut name could pass for another glyph's: the ID names it instead.
+    if (name.size() + 1 > size_t(nameSize)) name = "gid" + std::to_string(glyphs[i]);
+    if (name.size() + 1 > size_t(nameSize)) name.clear();
+    std::memcpy(names[i], name.c_str(), name.size() + 1);
+  }
+}
 
 }  // namespace zuhost

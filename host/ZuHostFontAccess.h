@@ -76,6 +76,11 @@ class HostFontAccess : public IZuFontAccess {
   ZuEncoding* ZuNewCodePageEncoding(ZuCodePage codePage) override;
   void ZuDisposeEncoding(ZuEncoding* encoding) override;
   int ZuGetNumGlyphs(ZuFontDict* font) override;
+  // Each names[i] (nameSize bytes) receives the glyph's NUL-terminated name,
+  // "gidN" when the font has none or it does not fit, "" for a glyph out of
+  // range; an unknown font or bad arguments write nothing.
+  void ZuGetGlyphNames(ZuFontDict* font, const int32_t* glyphs, int n, char** names,
+                       int nameSize) override;
 
   // The iconv name of a code page (empty when the host has none).
   static std::string IconvName(ZuCodePage codePage);

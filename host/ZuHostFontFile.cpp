@@ -1,5 +1,7 @@
 #include "ZuHostFontFile.h"
 
+#include <iconv.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SFNT_NAMES_H
@@ -112,6 +114,23 @@ constexpr ScriptBit kScriptBits[] = {
 
 bool Bit(const uint32_t (&r)[4], int bit) { return r[bit / 32] >> (bit % 32) & 1; }
 
+// The character of a Macintosh Roman byte (0 when iconv has none).
+uint32_t MacRomanToUnicode(uint8_t byte) {
+  if (byte < 0x80) return byte;
+  iconv_t cd = iconv_open("UTF-32LE", "MACINTOSH");
+  if (cd == iconv_t(-1)) return 0;
+  char in[1] = {char(byte)};
+  char out[4] = {};
+  char* src = in;
+  char* dst = out;
+  size_t srcLeft = 1, dstLeft = 4;
+  size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+  iconv_close(cd);
+  if (r == size_t(-1) || dstLeft != 0) return 0;
+  return uint32_t(uint8_t(out[0])) | uint32_t(uint8_t(out[1])) << 8 |
+         uint32_t(uint8_t(out[2])) << 16;
+}
+
 }  // namespace
 
 int FontFile::CountFaces(const std::string& path) {
@@ -166,8 +185,14 @@ bool FontFile::Load() {
   if (fPostScript.empty() && FT_Get_Postscript_Name(face)) fPostScript = FT_Get_Postscript_Name(face);
 
   bool mac = false, other = false;
-  for (FT_Int i = 0; i < face->num_charmaps; ++i)
-    (face->charmaps[i]->platform_id == TT_PLATFORM_MACINTOSH ? mac : other) = true;
+  for (FT_Int i = 0; i < face->num_charmaps; ++i) {
+    FT_CharMap cm = face->charmaps[i];
+    (cm->platform_id == TT_PLATFORM_MACINTOSH ? mac : other) = true;
+    int page = 10000 + int(cm->encoding_id);
+    if (cm->platform_id == TT_PLATFORM_MACINTOSH &&
+        std::find(fMacPages.begin(), fMacPages.end(), page) == fMacPages.end())
+      fMacPages.push_back(page);
+  }
   fMacOnly = mac && !other;
   if (FT_Select_Charmap(face, FT_ENCODING_UNICODE)) {
     // Symbol fonts map through their Microsoft symbol cmap.
@@ -257,10 +282,27 @@ void FontFile::BuildMaps() const {
     std::lock_guard<std::mutex> hold(fFaceMutex);
     FT_Face face = AsFace(fFace);
     fReverse.assign(size_t(fNumGlyphs), 0);
+    if (fMacOnly) {
+      // Its bytes are Macintosh text: the Roman cmap when there is one.
+      FT_CharMap roman = nullptr;
+      for (FT_Int i = 0; i < face->num_charmaps; ++i)
+        if (!roman || face->charmaps[i]->encoding_id == TT_MAC_ID_ROMAN)
+          roman = face->charmaps[i];
+      FT_Set_Charmap(face, roman);
+    }
     FT_UInt g = 0;
     for (FT_ULong c = FT_Get_First_Char(face, &g); g != 0; c = FT_Get_Next_Char(face, c, &g)) {
-      fCmap.push_back({uint32_t(c), int32_t(g)});
-      if (g < fReverse.size() && fReverse[g] == 0) fReverse[g] = uint32_t(c);
+      uint32_t code = uint32_t(c);
+      if (fSymbol && code >= 0xF000 && code <= 0xF0FF) fByteGlyph[code - 0xF000] = int32_t(g);
+      if (fSymbol && code < 0x100 && fByteGlyph[code] == 0) fByteGlyph[code] = int32_t(g);
+      if (fMacOnly) {
+        if (code > 0xFF) continue;
+        fByteGlyph[code] = int32_t(g);
+        code = MacRomanToUnicode(uint8_t(code));
+        if (code == 0) continue;
+      }
+      fCmap.push_back({code, int32_t(g)});
+      if (g < fReverse.size() && fReverse[g] == 0) fReverse[g] = code;
     }
     std::sort(fCmap.begin(), fCmap.end());
   });
@@ -276,6 +318,19 @@ int32_t FontFile::GlyphOf(uint32_t codePoint) const {
   // Symbol fonts map their bytes at U+F000 and up.
   if (g == 0 && fSymbol && codePoint < 0x100) g = find(0xF000 + codePoint);
   return g;
+}
+
+int32_t FontFile::GlyphOfByte(uint8_t byte) const {
+  BuildMaps();
+  return MapsBytes() ? fByteGlyph[byte] : 0;
+}
+
+int FontFile::ByteOfGlyph(int32_t glyph) const {
+  if (glyph <= 0 || !MapsBytes()) return -1;
+  BuildMaps();
+  for (int b = 0; b < 256; ++b)
+    if (fByteGlyph[b] == glyph) return b;
+  return -1;
 }
 
 uint32_t FontFile::CharOf(int32_t glyph) const {
@@ -302,6 +357,19 @@ bool FontFile::BoxEm(int32_t glyph, float* left, float* top, float* right, float
   *top = -float(m.horiBearingY) / u;
   *bottom = float(m.height - m.horiBearingY) / u;
   return true;
+}
+
+std::string FontFile::GlyphName(int32_t glyph) const {
+  if (glyph < 0 || glyph >= fNumGlyphs) return std::string();
+  char name[128] = "";
+  {
+    std::lock_guard<std::mutex> hold(fFaceMutex);
+    FT_Face face = AsFace(fFace);
+    if (!FT_HAS_GLYPH_NAMES(face) || FT_Get_Glyph_Name(face, FT_UInt(glyph), name, sizeof name))
+      name[0] = 0;
+  }
+  if (name[0] == 0) return "gid" + std::to_string(glyph);
+  return name;
 }
 
 void FontFile::MetricsEm(float* ascent, float* descent, float* leading) const {

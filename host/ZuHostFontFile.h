@@ -47,12 +47,25 @@ class FontFile {
   bool BoxEm(int32_t glyph, float* left, float* top, float* right, float* bottom) const;
   // Ascent and descent (both positive), leading, in em.
   void MetricsEm(float* ascent, float* descent, float* leading) const;
+  // The glyph's name from the font ("post" or CFF names), "gidN" when the
+  // font names it not; empty for glyphs out of range.
+  std::string GlyphName(int32_t glyph) const;
 
   bool HasOS2() const { return fHasOS2; }
   // Whether the font maps characters only through a Macintosh cmap.
   bool MacintoshOnly() const { return fMacOnly; }
   // Windows and OEM code pages the OS/2 table claims, in bit order.
   const std::vector<int>& CodePages() const { return fCodePages; }
+  // The Macintosh encodings of its Macintosh cmaps: 10000 + script code.
+  const std::vector<int>& MacintoshCodePages() const { return fMacPages; }
+  // Whether the font's own bytes map to glyphs through its cmap one for
+  // one: a symbol font (bytes at U+F000 + byte) or a Macintosh-only font.
+  bool MapsBytes() const { return fSymbol || fMacOnly; }
+  bool IsSymbol() const { return fSymbol; }
+  // The glyph of one of the font's own bytes (0 when it has none), and the
+  // byte of a glyph (-1 when none).
+  int32_t GlyphOfByte(uint8_t byte) const;
+  int ByteOfGlyph(int32_t glyph) const;
   // The writing script (classic script code) from the OS/2 ranges.
   ZuScriptCode Script() const { return fScript; }
 
@@ -79,6 +92,7 @@ class FontFile {
   bool fHasOS2 = false;
   bool fMacOnly = false;
   std::vector<int> fCodePages;
+  std::vector<int> fMacPages;
   ZuScriptCode fScript = 0;
   std::vector<TableBytes> fTables;
   std::unique_ptr<ot::Layout> fLayout;
@@ -88,6 +102,7 @@ class FontFile {
   mutable std::once_flag fMapOnce;
   mutable std::vector<std::pair<uint32_t, int32_t>> fCmap;  // sorted by code point
   mutable std::vector<uint32_t> fReverse;                   // glyph -> code point
+  mutable int32_t fByteGlyph[256] = {};                     // MapsBytes() fonts
   bool fSymbol = false;
   mutable std::mutex fFaceMutex;  // guards glyph loading
 };

@@ -8,13 +8,18 @@
 
 namespace {
 
-// Every code page with a built-in translator among the plausible numbers.
+// Every code page with a built-in translator both ways among the plausible
+// numbers (the decode-only encodings have their own chunk tests).
 std::vector<int> TranslatorPages() {
   std::vector<int> pages;
   auto consider = [&](int cp) {
-    ZuTranscodingParams p;
-    if (ZuUnicodeTranslatorImpl::GetTranscodingParams(p, cp, true))
-      pages.push_back(cp);
+    ZuTranscodingParams p, back;
+    if (!ZuUnicodeTranslatorImpl::GetTranscodingParams(p, cp, true) ||
+        !ZuUnicodeTranslatorImpl::GetTranscodingParams(back, cp, false))
+      return;
+    unsigned int none = 0;
+    back.fUnicode.Init(&none, 0);
+    if (back.fTranslator(back) != kTranscodeNoTranslator) pages.push_back(cp);
   };
   for (int cp = 0; cp < 1300; ++cp) consider(cp);
   for (int cp = 10000; cp < 10300; ++cp) consider(cp);

@@ -51,3 +51,60 @@ TEST(Exports, BuildIdentityTextsAreInTheFile) {
   EXPECT_NE(bytes.find("FileVersion : 3.1.0"), std::string::npos);
   EXPECT_NE(bytes.find("BuildDate:"), std::string::npos);
 }
+
+// The keyboard manager's table of virtual operations, slot by slot, as a
+// derived manager in the host sees it: the destructor pair, then the
+// operations in their documented order.
+TEST(Exports, KeyboardManagerSlotsInOrder) {
+  Library lib;
+  ASSERT_NE(lib.fHandle, nullptr) << dlerror();
+  const char* const slots[] = {
+      "_ZN13ZuKeyboardMgrD1Ev",
+      "_ZN13ZuKeyboardMgrD0Ev",
+      "_ZN13ZuKeyboardMgr18GetCurrentKeyboardEv",
+      "_ZN13ZuKeyboardMgr18SetCurrentKeyboardEPv",
+      "_ZN13ZuKeyboardMgr24GetCurrentKeyboardScriptEv",
+      "_ZN13ZuKeyboardMgr26GetCurrentKeyboardCodepageEv",
+      "_ZN13ZuKeyboardMgr24GetPrefKeyboardForScriptEs",
+      "_ZN13ZuKeyboardMgr24SetCurrentKeyboardScriptEs",
+      "_ZN13ZuKeyboardMgr20IsCurrentKeyboardRTLEv",
+      "_ZN13ZuKeyboardMgr8FaceUsedEP10ZuFontDictt",
+      "_ZN13ZuKeyboardMgr14ResetPrefFacesEv",
+      "_ZN13ZuKeyboardMgr26GetCurrentKeyboardPrefFaceEv",
+      "_ZN13ZuKeyboardMgr30GetCurrentKeyboardPrefLanguageEv",
+      "_ZN13ZuKeyboardMgr38GetCurrentKeyboardCompatibleFaceByEnumEv",
+      "_ZN13ZuKeyboardMgr27SetScriptCompatibleKeyboardEP10ZuFontDict",
+      "_ZN13ZuKeyboardMgr25TranslateKBInputToUnicodeEcP10ZuFontDictRb",
+      "_ZN13ZuKeyboardMgr13CheckLanguageEtb",
+      "_ZN13ZuKeyboardMgr9CheckFontEP10ZuFontDictb",
+      "_ZN13ZuKeyboardMgr16IsMonoscriptFontEP10ZuFontDict",
+      "_ZN13ZuKeyboardMgr22GetLastKeyboardForFaceEP10ZuFontDict",
+      "_ZN13ZuKeyboardMgr22GetLastKeyboardForLangEt",
+      "_ZN13ZuKeyboardMgr22GetDefaultPrefsForFaceEs",
+      "_ZN13ZuKeyboardMgr11FaceChangedEv",
+      "_ZN13ZuKeyboardMgr11LangChangedEv",
+      "_ZN13ZuKeyboardMgr15KeyboardChangedEv",
+      "_ZN13ZuKeyboardMgr16SelectionChangedEv",
+      "_ZN13ZuKeyboardMgr12SynchronizedEv",
+      "_ZN13ZuKeyboardMgr17GetLastChangeTypeEv",
+      "_ZN13ZuKeyboardMgr21GetLastKeyboardForDirEb",
+  };
+  // The table after its offset-to-top and type-information words.
+  auto* table = static_cast<void* const*>(dlsym(lib.fHandle, "_ZTV13ZuKeyboardMgr"));
+  ASSERT_NE(table, nullptr);
+  for (size_t i = 0; i < std::size(slots); ++i) {
+    void* op = dlsym(lib.fHandle, slots[i]);
+    ASSERT_NE(op, nullptr) << slots[i];
+    EXPECT_EQ(table[2 + i], op) << "slot " << i << " " << slots[i];
+  }
+  // The lifecycle, the catalogue and the encoding map are there too.
+  for (const char* name : {"_ZN13ZuKeyboardMgr16GetZuKeyboardMgrEv",
+                           "_ZN13ZuKeyboardMgr20ReleaseZuKeyboardMgrEv",
+                           "_ZN13ZuKeyboardMgr4InitEP18IZuMultiProcessing",
+                           "gZuEncodingInfos", "_ZN20ZuEncodingEnumerator7GetNextEv",
+                           "_ZN20ZuEncodingEnumerator12GetIthRecordEi",
+                           "_ZN13ZuEncodingMap7SetUTF8EPKci", "_ZN13ZuEncodingMap8SetUTF16EPKti",
+                           "_ZN13ZuEncodingMap8SetUTF32EPKji",
+                           "_ZN13ZuEncodingMap18CompressUTFMappingEv"})
+    EXPECT_NE(dlsym(lib.fHandle, name), nullptr) << name;
+}

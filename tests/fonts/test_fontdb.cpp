@@ -160,6 +160,94 @@ TEST_F(FontDBFiles, FileFormat) {
   }
 }
 
+// A UTF-8 byte-order mark at the start of a file is no part of its first
+// line: each file reads the same with and without it, as the main file and
+// as the user file, whether a version line or a record line comes first.
+TEST_F(FontDBFiles, ByteOrderMarkAtTheStart) {
+  const std::string kMark = "\xEF\xBB\xBF";
+  const struct {
+    const char* fWhat;
+    std::string fText;
+  } files[] = {
+      {"version line first",
+       "#%VERSION 1\n\"A\" type=winroman\n#%VERSION 2\n\"B\" type=wince\n"},
+      {"version-2 line first", "#%VERSION 2\n\"A\" type=winroman\n"},
+      {"record line first", "\"A\" type=winroman\r\n\"B\" type=wince\r\n"},
+      {"bare name first", "A type=macce\n"},
+      {"only the mark", ""},
+  };
+  const Expect lookups[] = {{"A", 1, true, 0, 0, 1252},
+                            {"A", 2, true, 0, 29, 10029},
+                            {"B", 1, true, 0, 29, 1250}};
+  auto Lookups = [&](const std::string& text, bool asUser) {
+    ZuPath path = PathOf(Write("db.txt", text));
+    ZuPath empty = PathOf(Write("empty.txt", ""));
+    ZuFontDatabaseImpl db;
+    if (asUser)
+      db.SetDBPaths(&empty, &path);
+    else
+      db.SetDBPaths(&path, nullptr);
+    std::vector<std::string> found;
+    for (const Expect& e : lookups) {
+      ZuFontRec* r = db.GetEntry(e.fName, e.fPlatform);
+      found.push_back(!r ? std::string("none")
+                         : std::string(r->GetName()) + " " +
+                               std::to_string(r->GetAccessTechnology()) + " " +
+                               std::to_string(r->GetWritingScript()) + " " +
+                               std::to_string(r->GetCodePage()));
+    }
+    found.push_back("count " + std::to_string(db.Count()));
+    return found;
+  };
+  for (const auto& f : files) {
+    for (bool asUser : {false, true}) {
+      SCOPED_TRACE(std::string(f.fWhat) + (asUser ? ", user file" : ", main file"));
+      std::vector<std::string> plain = Lookups(f.fText, asUser);
+      EXPECT_EQ(Lookups(kMark + f.fText, asUser), plain);
+      if (f.fText.find("\"A\"") == 0) {
+        EXPECT_NE(plain[0], "none");
+      }
+    }
+  }
+  // The record line found only once the mark is skipped.
+  EXPECT_EQ(Lookups(kMark + files[2].fText, false)[0], "A 0 0 1252");
+}
+
+// The mark counts only at the very start of a file: elsewhere, or cut
+// short, its bytes are read as they are.
+TEST_F(FontDBFiles, ByteOrderMarkElsewhere) {
+  const struct {
+    const char* fWhat;
+    std::string fText;
+    const char* fName;  // found on platform 1 just as it is written
+  } cases[] = {
+      {"a mark at the start of a later line",
+       "\"A\" type=winroman\n\xEF\xBB\xBF\"B\" type=wince\n",
+       "\xEF\xBB\xBF\"B\""},
+      {"a second mark after the first", "\xEF\xBB\xBF\xEF\xBB\xBFX type=wince\n",
+       "\xEF\xBB\xBFX"},
+      {"two bytes of a mark", "\xEF\xBBX type=wince\n", "\xEF\xBBX"},
+      {"one byte of a mark", "\xEFX type=wince\n", "\xEFX"},
+      {"the mark's bytes out of order", "\xBB\xEF\xBFX type=wince\n",
+       "\xBB\xEF\xBFX"},
+      {"a mark's first byte before a line end", "\xEF\r\nX type=wince\n", "X"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fWhat);
+    ZuPath path = PathOf(Write("db.txt", c.fText));
+    ZuFontDatabaseImpl db;
+    db.SetDBPaths(&path, nullptr);
+    ZuFontRec* r = db.GetEntry(c.fName, 1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetCodePage(), 1250);
+  }
+  ZuPath shortFile = PathOf(Write("short.txt", "\xEF\xBB"));
+  ZuFontDatabaseImpl db;
+  db.SetDBPaths(&shortFile, nullptr);
+  EXPECT_EQ(db.GetEntry("\xEF\xBB", 1), nullptr) << "a name without a type";
+  EXPECT_EQ(db.Count(), 0);
+}
+
 // Many restored names: each keeps its later records out, in both files, and
 // leaves every other name and every earlier record alone.
 TEST_F(FontDBFiles, ManyRestoredNames) {

@@ -1,6 +1,7 @@
 // The host's font access over real font files, through the interface the
 // library calls, including the library's default operations on top of it.
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "HostTestUtil.h"
@@ -117,9 +118,13 @@ TEST_F(FontAccess, GlyphClassesAndFeatures) {
   EXPECT_NE(std::find(tags.begin(), tags.end(), ZuMakeOTTag("kern")), tags.end());
   // A font without GDEF answers 11.
   zuhost::HostFontAccess fx;
-  ASSERT_EQ(fx.AddPath(hosttest::SourcePath("tests/host/fixtures")), 7);
+  int fixtures = 0;
+  for (const auto& e : std::filesystem::directory_iterator(hosttest::SourcePath("tests/host/fixtures")))
+    fixtures += e.path().extension() == ".ttf";
+  ASSERT_GE(fixtures, 7);
+  ASSERT_EQ(fx.AddPath(hosttest::SourcePath("tests/host/fixtures")), fixtures);
   ZuFamilyList* list = fx.ZuNewFamilyList();
-  ASSERT_EQ(fx.ZuGetNumFamilies(list), 7);
+  ASSERT_EQ(fx.ZuGetNumFamilies(list), fixtures) << "one family a fixture";
   fx.ZuDisposeFamilyList(list);
   ZuFontDict* plain = fx.FindFont("Zu Fixture plain Regular");
   ASSERT_NE(plain, nullptr);

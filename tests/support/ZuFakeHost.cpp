@@ -538,7 +538,7 @@ int FakeFontAccess::ZuGetFontMetrics(ZuFontDict* font, float* ascent,
 ZuTranscoder* FakeFontAccess::ZuNewTranscoder(ZuFontDict* font,
                                               ZuEncoding* encoding) {
   Record("ZuNewTranscoder");
-  if (!FontOf(font)) return nullptr;
+  if (!FontOf(font) || FontOf(font)->fNoTranscoder) return nullptr;
   auto* t = new Transcoder{IndexOfHandle(font), encoding};
   std::lock_guard<std::mutex> hold(fLock);
   fTranscoders.push_back(t);
@@ -555,13 +555,32 @@ void FakeFontAccess::ZuDisposeTranscoder(ZuTranscoder* transcoder) {
 
 // Code units below 256 stand for themselves; others become '?'.
 int FakeFontAccess::ZuTranscode(ZuTranscoder* transcoder, const void* source,
-                                int* sourceBytes, ZuEncoding*,
+                                int* sourceBytes, ZuEncoding* sourceEncoding,
                                 void* destination, int* capacity, int* written,
                                 int flags) {
   Record("ZuTranscode");
   if (!transcoder || !source || !sourceBytes || !destination || !capacity ||
       !written)
     return 1;
+  {
+    std::lock_guard<std::mutex> hold(fLock);
+    if (!Held(fTranscoders, reinterpret_cast<Transcoder*>(transcoder),
+              fMisuses))
+      return 1;
+    const auto* in = static_cast<const uint8_t*>(source);
+    fTranscodeCalls.push_back({std::vector<uint8_t>(in, in + std::max(0, *sourceBytes)),
+                               sourceEncoding, *capacity, flags});
+  }
+  if (!fTranscodeAnswers.empty()) {
+    FakeTranscodeAnswer a = fTranscodeAnswers.front();
+    fTranscodeAnswers.pop_front();
+    int n = std::min(int(a.fOutput.size()), std::max(0, *capacity));
+    std::copy(a.fOutput.begin(), a.fOutput.begin() + n,
+              static_cast<uint8_t*>(destination));
+    *written = a.fWritten != -1 ? a.fWritten : n;
+    if (a.fConsumed >= 0) *sourceBytes = a.fConsumed;
+    return a.fResult;
+  }
   if (flags & 32) {  // bytes to UTF-16
     const auto* in = static_cast<const uint8_t*>(source);
     auto* out = static_cast<uint16_t*>(destination);
@@ -580,6 +599,7 @@ int FakeFontAccess::ZuTranscode(ZuTranscoder* transcoder, const void* source,
 
 ZuEncoding* FakeFontAccess::ZuNewCodePageEncoding(ZuCodePage codePage) {
   Record("ZuNewCodePageEncoding");
+  if (fNoCodePageEncodings) return nullptr;
   auto* e = new CodePageEncoding{codePage};
   std::lock_guard<std::mutex> hold(fLock);
   fEncodings.push_back(e);
@@ -686,7 +706,14 @@ void FakeFontInfo::SetComplementaryFont(ZuFontDict* font, ZuFontDict* other) {
 }
 
 bool FakeFontInfo::CheckScriptSupport(ZuFontDict* font, short script) {
+  auto it = fScripts.find(font);
+  if (it != fScripts.end()) return it->second.count(script) != 0;
   return GetWritingScript(font) == script;
+}
+
+ZuFontDict* FakeFontInfo::GetDefaultFont(short script) {
+  auto it = fDefaultFonts.find(script);
+  return it != fDefaultFonts.end() ? it->second : nullptr;
 }
 
 bool FakeFontInfo::CheckCodePageSupport(ZuFontDict* font, int codePage) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ struct FakeFont {
   // Base and variation selector mapped together to one glyph.
   std::map<std::pair<uint32_t, uint32_t>, int32_t> fVariants;
   int32_t fNotDef = 0;
+  bool fNoTranscoder = false;  // ZuNewTranscoder answers null
   int fNumGlyphs = 256;
   float fAscent = 0.8f, fDescent = 0.2f, fLeading = 0.0f;
   float fDefaultWidth = 0.5f;
@@ -84,6 +86,23 @@ struct FakeLayoutAnswer {
   std::vector<FakeSubst> fSubsts;
 };
 
+// A scripted answer of ZuTranscode, taken in order; without one the host
+// maps units below 256 to themselves (others to '?') and bytes to units.
+struct FakeTranscodeAnswer {
+  int fResult = 0;
+  std::vector<uint8_t> fOutput;  // written, as much as the capacity holds
+  int fConsumed = -1;            // source bytes reported consumed; -1: all
+  int fWritten = -1;             // written count reported; -1: the bytes copied
+};
+
+// What one ZuTranscode call received.
+struct FakeTranscodeCall {
+  std::vector<uint8_t> fSource;
+  ZuEncoding* fSourceEncoding;
+  int fCapacity;
+  int fFlags;
+};
+
 // What one layout call received.
 struct FakeLayoutCall {
   ZuFontInstance* fInstance;
@@ -108,6 +127,9 @@ class FakeFontAccess : public IZuFontAccess {
   std::vector<FakeFamily> fFamilies;
   std::deque<FakeLayoutAnswer> fLayoutAnswers;
   std::vector<FakeLayoutCall> fLayoutCalls;
+  std::deque<FakeTranscodeAnswer> fTranscodeAnswers;
+  std::vector<FakeTranscodeCall> fTranscodeCalls;
+  bool fNoCodePageEncodings = false;  // ZuNewCodePageEncoding answers null
 
   // Adds a font, and its family when new; returns the font's handle.
   ZuFontDict* AddFont(const FakeFont& font);
@@ -273,6 +295,11 @@ class FakeFontInfo : public IZuFontInfo {
   };
   ~FakeFontInfo() override;
   std::map<ZuFontDict*, Facts> fFacts;
+  // The scripts a font supports; a font without an entry supports its
+  // writing script only.
+  std::map<ZuFontDict*, std::set<short>> fScripts;
+  // GetDefaultFont's answers; null for other scripts.
+  std::map<short, ZuFontDict*> fDefaultFonts;
   int* fDestroyed = nullptr;
 
   void BuildFromCurrentContext() override {}
@@ -301,7 +328,7 @@ class FakeFontInfo : public IZuFontInfo {
   ZuFontDict* FindFontByCodePage(int) override { return nullptr; }
   short RemoveWindowsLanguageSuffix(short script, const char* name, char* out,
                                     int outSize, char) override;
-  ZuFontDict* GetDefaultFont(short) override { return nullptr; }
+  ZuFontDict* GetDefaultFont(short script) override;
   ZuFontDict* SearchFont(const char*) override { return nullptr; }
   ZuFontDict* SearchFont(const char*, const char*, int& quality) override {
     quality = 4;

@@ -1,0 +1,369 @@
+#!/usr/bin/python3
+"""Records shaping cases for tests/shape/ in hb-shape's own test format.
+
+One case a line: FONT;OPTIONS;CODE POINTS;EXPECTED, the expected output
+being what hb-shape prints for the code points on the font with the options.
+Fonts are installed fonts subset to what the corpus uses, committed under
+tests/shape/fonts/ (their sources in fonts/SOURCES), so that the corpus
+does not depend on the installed font versions.
+
+  record_shape_test.py [-f FONT]... [--direction=ltr|rtl] [--features=F,...]
+                       [--level=N] FILE.tests TEXT
+      Appends a case to FILE.tests (under tests/shape/ unless a path is
+      given). TEXT is UTF-8 or code points (U+05D0,U+05B8). The case uses the
+      first FONT that maps every character of the text.
+      With --level=N the text is a mixed line at paragraph level N: FriBidi
+      resolves its levels and each level run becomes a case of its own, in
+      visual order, under a "# line" comment giving the paragraph level, the
+      levels and the code points. Each run uses the first FONT that maps all
+      of it and is shaped in its level's direction.
+  record_shape_test.py --rerecord
+      Subsets every font again and shapes every case again (use after a
+      HarfBuzz or font update; the changed lines are printed).
+
+Every case is shaped with hb-shape's defaults and ltra, ltrm, rtla, rtlm, frac,
+numr and dnom off, plus --features. A font's subset keeps the code points of
+all its cases and their composed and decomposed forms, so that HarfBuzz can
+normalise as it would on the whole font, with glyph names and the layout
+features hb-shape applies or a case asks for. The cases named in
+differences.txt keep their expected output (the composer's own); their
+HarfBuzz output in that table is recorded again instead.
+
+Needs fontTools (python3-fonttools), hb-shape (libharfbuzz-bin) and, for
+--level, FriBidi (libfribidi0).
+"""
+import argparse
+import ctypes
+import logging
+import os
+import re
+import subprocess
+import sys
+import unicodedata
+
+from fontTools import subset
+from fontTools.ttLib import TTFont
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SHAPE_DIR = os.path.join(ROOT, "tests", "shape")
+FONT_DIR = os.path.join(SHAPE_DIR, "fonts")
+SOURCES = os.path.join(FONT_DIR, "SOURCES")
+DIFFERENCES = os.path.join(SHAPE_DIR, "differences.txt")
+OFF_FEATURES = ["-ltra", "-ltrm", "-rtla", "-rtlm", "-frac", "-numr", "-dnom"]
+
+
+logging.getLogger("fontTools").setLevel(logging.ERROR)
+
+
+def fail(msg):
+    sys.exit("record_shape_test: " + msg)
+
+
+def parse_code_points(field):
+    return [int(u[2:], 16) for u in field.split(",") if u]
+
+
+def format_code_points(cps):
+    return ",".join("U+%04X" % c for c in cps)
+
+
+def text_code_points(text):
+    if re.fullmatch(r"(U\+[0-9A-Fa-f]{4,6},?)+", text):
+        return parse_code_points(text)
+    return [ord(c) for c in text]
+
+
+def hb_shape(font, options, cps):
+    env = dict(os.environ, LC_ALL="C", LANG="C")
+    env.pop("LANGUAGE", None)
+    cmd = ["hb-shape", "--unicodes=" + format_code_points(cps)] + options.split() + [font]
+    res = subprocess.run(cmd, capture_output=True, text=True, env=env)
+    if res.returncode != 0:
+        fail("hb-shape failed: %s\n%s" % (" ".join(cmd), res.stderr))
+    return res.stdout.strip()
+
+
+# --- the corpus -------------------------------------------------------------
+
+class Case:
+    def __init__(self, path, index, fields):
+        self.path, self.index = path, index
+        self.font, self.options, cps, self.expected = fields
+        self.cps = parse_code_points(cps)
+
+    def key(self):
+        return (os.path.basename(self.path), self.font, self.options, format_code_points(self.cps))
+
+    def line(self):
+        return ";".join([self.font, self.options, format_code_points(self.cps), self.expected])
+
+
+def read_tests(path):
+    """The file's lines, with a Case in place of each case line."""
+    out = []
+    with open(path, encoding="utf-8") as f:
+        for i, raw in enumerate(f.read().splitlines()):
+            if raw.startswith("#") or not raw.strip():
+                out.append(raw)
+                continue
+            fields = raw.split(";")
+            if len(fields) != 4:
+                fail("%s:%d: not FONT;OPTIONS;CODE POINTS;EXPECTED" % (path, i + 1))
+            out.append(Case(path, i, fields))
+    return out
+
+
+def write_tests(path, lines):
+    with open(path, "w", encoding="utf-8") as f:
+        for l in lines:
+            f.write((l.line() if isinstance(l, Case) else l) + "\n")
+
+
+def read_differences():
+    """Lines of the table; 'case' lines as [name, file, Case]."""
+    out = []
+    if not os.path.exists(DIFFERENCES):
+        return out
+    with open(DIFFERENCES, encoding="utf-8") as f:
+        for i, raw in enumerate(f.read().splitlines()):
+            m = re.match(r"case (\S+) (\S+\.tests): (.*)$", raw)
+            if m:
+                fields = m.group(3).split(";")
+                if len(fields) != 4:
+                    fail("%s:%d: bad case" % (DIFFERENCES, i + 1))
+                out.append([m.group(1), m.group(2), Case(DIFFERENCES, i, fields)])
+            else:
+                out.append(raw)
+    return out
+
+
+def write_differences(lines):
+    with open(DIFFERENCES, "w", encoding="utf-8") as f:
+        for l in lines:
+            if isinstance(l, list):
+                f.write("case %s %s: %s\n" % (l[0], l[1], l[2].line()))
+            else:
+                f.write(l + "\n")
+
+
+def all_tests_files():
+    return sorted(os.path.join(SHAPE_DIR, n) for n in os.listdir(SHAPE_DIR) if n.endswith(".tests"))
+
+
+# --- fonts ------------------------------------------------------------------
+
+def read_sources():
+    src = {}
+    if os.path.exists(SOURCES):
+        with open(SOURCES, encoding="utf-8") as f:
+            for raw in f:
+                if raw.startswith("#") or not raw.strip():
+                    continue
+                name, path = raw.split()[:2]
+                src[name] = path
+    return src
+
+
+def package_of(path):
+    res = subprocess.run(["dpkg-query", "-S", path], capture_output=True, text=True)
+    if res.returncode != 0:
+        return "-", "-"
+    pkg = res.stdout.split(":")[0]
+    ver = subprocess.run(["dpkg-query", "-W", "-f=${Version}", pkg],
+                         capture_output=True, text=True).stdout.strip()
+    return pkg, ver or "-"
+
+
+def write_sources(src):
+    with open(SOURCES, "w", encoding="utf-8") as f:
+        f.write("# subset  source font  Debian package  version"
+                " (written by tools/record_shape_test.py)\n")
+        for name in sorted(src):
+            pkg, ver = package_of(src[name])
+            f.write("%s %s %s %s\n" % (name, src[name], pkg, ver))
+
+
+def subset_font(name, source, cases):
+    """Subsets source to the code points and features of the cases."""
+    font = TTFont(source, recalcTimestamp=False)
+    cmap = font.getBestCmap()
+    cps, features = set(), set()
+    for c in cases:
+        text = "".join(chr(x) for x in c.cps)
+        for form in (text, unicodedata.normalize("NFC", text), unicodedata.normalize("NFD", text)):
+            cps.update(ord(x) for x in form if ord(x) in cmap)
+        for opt in c.options.split():
+            if opt.startswith("--features="):
+                for f in opt[len("--features="):].split(","):
+                    tag = re.match(r"[+]?([A-Za-z0-9 ]{4})", f)
+                    if tag and not f.startswith("-"):
+                        features.add(tag.group(1))
+    opts = subset.Options()
+    opts.layout_features = sorted(set(opts.layout_features) | features)
+    opts.glyph_names = True
+    opts.notdef_outline = True
+    opts.hinting = False
+    opts.name_IDs = [0, 1, 2, 3, 4, 5, 6, 13, 14]
+    sub = subset.Subsetter(options=opts)
+    sub.populate(unicodes=sorted(cps))
+    sub.subset(font)
+    out = os.path.join(FONT_DIR, name)
+    subset.save_font(font, out, opts)
+    return out
+
+
+def covers(source, cps):
+    cmap = TTFont(source, lazy=True).getBestCmap()
+    return all(c in cmap for c in cps)
+
+
+# --- bidi -------------------------------------------------------------------
+
+def fribidi_levels(cps, paragraph_level):
+    lib = ctypes.CDLL("libfribidi.so.0")
+    n = len(cps)
+    text = (ctypes.c_uint32 * n)(*cps)
+    types = (ctypes.c_uint32 * n)()
+    brackets = (ctypes.c_uint32 * n)()
+    levels = (ctypes.c_int8 * n)()
+    lib.fribidi_get_bidi_types(text, n, types)
+    lib.fribidi_get_bracket_types(text, n, types, brackets)
+    base = ctypes.c_uint32(0x111 if paragraph_level % 2 else 0x110)  # RTL / LTR
+    if lib.fribidi_get_par_embedding_levels_ex(types, brackets, n, ctypes.byref(base), levels) == 0:
+        fail("FriBidi failed")
+    return list(levels)
+
+
+def level_runs_visual(levels):
+    """(start, end, level) of each level run, in visual order."""
+    runs, i = [], 0
+    while i < len(levels):
+        j = i
+        while j < len(levels) and levels[j] == levels[i]:
+            j += 1
+        runs.append((i, j, levels[i]))
+        i = j
+    top = max(levels)
+    lowest_odd = min(l for l in levels) | 1
+    for lvl in range(top, lowest_odd - 1, -1):
+        k = 0
+        while k < len(runs):
+            if runs[k][2] >= lvl:
+                m = k
+                while m < len(runs) and runs[m][2] >= lvl:
+                    m += 1
+                runs[k:m] = runs[k:m][::-1]
+                k = m
+            else:
+                k += 1
+    return runs
+
+
+# --- recording --------------------------------------------------------------
+
+def options_for(direction, features):
+    return "--direction=%s --features=%s" % (direction, ",".join(OFF_FEATURES + features))
+
+
+def font_field(name):
+    return "fonts/" + name
+
+
+def refresh(fonts, sources, new_cases=()):
+    """Subsets the fonts again and shapes every case on them again."""
+    files = {p: read_tests(p) for p in all_tests_files()}
+    table = read_differences()
+    named = {(l[1],) + l[2].key()[1:]: l[2] for l in table if isinstance(l, list)}
+    for name in fonts:
+        cases = [c for ls in files.values() for c in ls
+                 if isinstance(c, Case) and c.font == font_field(name)]
+        cases += [l[2] for l in table if isinstance(l, list) and l[2].font == font_field(name)]
+        cases += [c for c in new_cases if c.font == font_field(name)]
+        subset_font(name, sources[name], cases)
+    for path, lines in files.items():
+        changed = False
+        for c in lines:
+            if not isinstance(c, Case) or c.font[len("fonts/"):] not in fonts:
+                continue
+            target = named.get(c.key(), c)
+            now = hb_shape(os.path.join(SHAPE_DIR, c.font), c.options, c.cps)
+            if now != target.expected:
+                print("%s: %s\n  was %s\n  now %s" % (os.path.basename(path), format_code_points(c.cps),
+                                                     target.expected, now))
+                target.expected = now
+                changed = True
+        if changed:
+            write_tests(path, lines)
+    write_differences(table)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("-f", "--font", action="append", default=[])
+    ap.add_argument("--direction", choices=["ltr", "rtl"], default="ltr")
+    ap.add_argument("--features", default="")
+    ap.add_argument("--level", type=int)
+    ap.add_argument("--missing-ok", action="store_true")
+    ap.add_argument("--rerecord", action="store_true")
+    ap.add_argument("tests", nargs="?")
+    ap.add_argument("text", nargs="?")
+    a = ap.parse_args()
+    sources = read_sources()
+    if a.rerecord:
+        refresh(sorted(sources), sources)
+        return
+    if not a.tests or not a.text or not a.font:
+        ap.error("FILE.tests, TEXT and at least one --font are needed")
+    path = a.tests if os.sep in a.tests else os.path.join(SHAPE_DIR, a.tests)
+    if not path.endswith(".tests"):
+        ap.error("the corpus file must end in .tests")
+    cps = text_code_points(a.text)
+    extra = [f for f in a.features.split(",") if f]
+
+    def pick(run):
+        for src in a.font:
+            if covers(src, run):
+                return src
+        if a.missing_ok:
+            return a.font[0]
+        fail("no font maps all of %s" % format_code_points(run))
+
+    new_cases, header = [], None
+    if a.level is None:
+        runs = [(cps, a.direction)]
+    else:
+        levels = fribidi_levels(cps, a.level)
+        runs = [(cps[s:e], "rtl" if lvl % 2 else "ltr") for s, e, lvl in level_runs_visual(levels)]
+        header = "# line level=%d levels=%s: %s" % (a.level, ",".join(map(str, levels)),
+                                                   format_code_points(cps))
+    touched = set()
+    for run, direction in runs:
+        src = pick(run)
+        name = os.path.basename(src)
+        if sources.get(name, src) != src:
+            fail("%s is already the subset of %s" % (name, sources[name]))
+        sources[name] = src
+        touched.add(name)
+        new_cases.append(Case(path, -1, [font_field(name), options_for(direction, extra),
+                                         format_code_points(run), ""]))
+    if os.path.exists(path) and a.level is None:
+        have = {c.key() for c in read_tests(path) if isinstance(c, Case)}
+        for c in new_cases:
+            if c.key() in have:
+                fail("%s already holds %s on %s" % (os.path.basename(path),
+                                                   format_code_points(c.cps), c.font))
+    os.makedirs(FONT_DIR, exist_ok=True)
+    write_sources(sources)
+    refresh(sorted(touched), sources, new_cases)
+    lines = read_tests(path) if os.path.exists(path) else []
+    if header:
+        lines.append(header)
+    for c in new_cases:
+        c.expected = hb_shape(os.path.join(SHAPE_DIR, c.font), c.options, c.cps)
+        lines.append(c)
+        print(c.line())
+    write_tests(path, lines)
+
+
+if __name__ == "__main__":
+    main()
