@@ -315,11 +315,10 @@ void CalyraImpl::ComputeBasePositions(bool full, int from) {
       // Skew: each advance widens by what the slanted glyph box needs.
       void* firstStyle = start < fStyles.Size() ? fStyles[start] : nullptr;
       float theta = fStyleClient ? Finite(fStyleClient->GetStyleSkew(firstStyle)) : 0;
-      if (theta != 0 && end > start) {
-        ZuFloatRect box{0, 0, 0, 0};
-        if (IZuFontAccess* access = Access()) {
-          if (!access->ZuGetICFBox(fRunFont->GetDict(), &box)) box = ZuFloatRect{0, 0, 0, 0};
-        }
+      // Without the font's italic box there is no slant to measure.
+      ZuFloatRect box{0, 0, 0, 0};
+      IZuFontAccess* access = theta != 0 ? Access() : nullptr;
+      if (access && end > start && access->ZuGetICFBox(fRunFont->GetDict(), &box)) {
         float height = -(fVSize * Finite(box.fTop));
         float phi = theta * -0.017453292f;
         float acc = 0;
