@@ -86,7 +86,16 @@ void CalyraFontOT::ApplyOnCopy(IZuFontAccess* access, CalyraImpl* impl, ZuRealGl
                                int n, _t_ZuOTFeatureInfo& info) {
   float origin[2] = {impl->GetWidth(), 0};
   int count = n, capacity = n;
+  ZuRealGlyphPoint* s = impl->GetStrikes();
+  int start = impl->CurrentRunStart(), end = start + impl->CurrentRunCount();
   access->ZuApplyOTFeatures(fInstance, copy, &count, &capacity, &info, origin);
+  // A host that changed the count or a glyph failed: no offsets, no
+  // attachments.
+  bool failed = count != n;
+  for (int i = start; i < end && !failed; ++i) failed = copy[i].fGlyphID != s[i].fGlyphID;
+  if (!failed) return;
+  for (int i = 0; i < n; ++i) copy[i].fX = copy[i].fY = 0;
+  if (info.fChangeAttribs) std::memset(info.fChangeAttribs, 0, size_t(n));
 }
 
 void CalyraFontOT::GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) {
