@@ -195,3 +195,25 @@ TEST(FontMarks, FittingAMarkAboveItsBase) {
     EXPECT_NEAR(env.fComposer->GetDiacYOffsets()[1], c.y, 1e-3) << c.name;
   }
 }
+
+// A letter the font's tables turn into a kashida and the letter: the mark is
+// centred on the letter alone.
+TEST(FontMarks, ALeadingKashidaDoesNotWidenTheBase) {
+  for (bool kashida : {false, true}) {
+    Env env;
+    FakeFont font = PosFont();
+    constexpr int kKashida = 950, kOther = 951;
+    font.fCmap[0x0640] = kKashida;
+    font.fBoxes[kAcute] = {-0.1f, -0.9f, 0.1f, -0.8f};
+    font.fFeatures.push_back({Tag("ccmp"), "", ""});
+    font.fRules.push_back({Tag("ccmp"), {G('b')}, {kashida ? kKashida : kOther, G('b')}});
+    env.fComposer->SetFont(env.Add(font), kSize);
+    env.fClient.fDefault.fDiacPosPolicy = 0x80;
+    env.SetText(U"b\u0301");
+    ASSERT_EQ(env.fComposer->DoShaping(1), 2);
+    ASSERT_EQ(env.Glyphs(), (std::vector<int>{kashida ? kKashida : kOther, G('b'), kAcute}));
+    // The base spans 0..12 with the extra glyph, 6..12 without; the mark
+    // stands at 12.
+    EXPECT_NEAR(env.fComposer->GetDiacXOffsets()[2], kashida ? -3 : -6, 1e-3) << kashida;
+  }
+}
