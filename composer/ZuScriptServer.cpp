@@ -11,6 +11,7 @@
 #include "composer/engines/ZuRomanScript.h"
 #include "composer/engines/ZuThaanaScript.h"
 #include "composer/engines/ZuUnknownScript.h"
+#include "scripts/ZuHebrewScript.h"
 #include "zuvari/ZuClientSettings.h"
 #include "zuvari/ZuFontAccess.h"
 #include "zuvari/ZuFontContext.h"
@@ -33,6 +34,7 @@ constexpr EngineLine kEngineLines[] = {
     {-2, &MakeBaseScript},
     {-1, &MakeZuUnknownScript},
     {0, &MakeZuRomanScript},
+    {5, &MakeZuHebrewScript},
     {6, &MakeZuGreekScript},
     {7, &MakeZuCyrillicScript},
     {27, &MakeZuMongolianScript},

@@ -63,10 +63,11 @@ bool Applier::SubstSubtable(uint16_t type, const Span& st, int i, int* next) {
       U16Array set = sub.Set(uint32_t(c));
       uint32_t n = set.Count();
       int f = FeatureAt(i);
+      // As feature values count: -1, 0 and 1 the first alternate, n the n-th.
       int choice = f >= 0 ? fChoices[size_t(f)] : -1;
-      if (choice < 0) choice = 0;
-      if (uint32_t(choice) >= n) return false;
-      SetGlyph(i, set.At(uint32_t(choice)));
+      uint32_t index = choice <= 1 ? 0 : uint32_t(choice - 1);
+      if (index >= n) return false;
+      SetGlyph(i, set.At(index));
       Emit(i, kZuOTEventSingle, 1);
       *next = i + 1;
       return true;
