@@ -98,7 +98,9 @@ struct Peers {
     fribidi_get_bidi_types(text.data(), n, types.data());
     fribidi_get_bracket_types(text.data(), n, types.data(), brackets.data());
     FriBidiParType base = FRIBIDI_PAR_ON;
-    fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data());
+    if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base,
+                                             levels.data()))
+      return {};
     size_t glyphs = 0;
     for (FriBidiStrIndex i = 0; i < n;) {
       FriBidiStrIndex j = i;

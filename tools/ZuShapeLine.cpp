@@ -456,10 +456,18 @@ std::string FormatText(zuhost::HostFontAccess& access, const ShapedLine& line, b
     float scale = line.size > 0 ? float(UnitsPerEm(g.font)) / line.size : 1;
     if (i) text += "|";
     text += names ? GlyphName(access, g.font, g.glyph) : std::to_string(g.glyph);
-    text += "=" + std::to_string(g.cluster);
+    // Appended piece by piece: GCC 12 warns falsely about "=" + to_string().
+    text += '=';
+    text += std::to_string(g.cluster);
     long dx = Units(g.dx, scale), dy = Units(g.dy + g.y, scale);
-    if (dx || dy) text += "@" + std::to_string(dx) + "," + std::to_string(dy);
-    text += "+" + std::to_string(Units(g.ax, scale));
+    if (dx || dy) {
+      text += '@';
+      text += std::to_string(dx);
+      text += ',';
+      text += std::to_string(dy);
+    }
+    text += '+';
+    text += std::to_string(Units(g.ax, scale));
   }
   return text + "]";
 }

@@ -151,7 +151,7 @@ TEST(BasePositions, TrailingSpacesCountOnlyWithThePolicyFlag) {
     Env env;
     env.fClient.fDefault.fExceptions[' '] = {kCalyraExceptionWordSpace, 0, 0};
     env.fComposer->SetFont(env.Add(PosFont()), kSize);
-    env.fComposer->SetJustification(1 | (flag ? kZuJustTrailingSpaces : 0), nullptr, 0);
+    env.fComposer->SetJustification(1 | (flag ? int(kZuJustTrailingSpaces) : 0), nullptr, 0);
     env.SetText(U"ab  ");
     ASSERT_EQ(env.fComposer->DoShaping(0), 4);
     EXPECT_EQ(env.fComposer->GetTrailingCount(), flag ? 2 : 0);
