@@ -52,6 +52,7 @@ TSAN_TESTS=(
   "test_fonts_info:InfoTest.ConcurrentLookupsBesideRebuilds"
   "test_host:HostFonts.ConcurrentLayoutCalls"
   "test_keyboard:KeyboardMutex.*"
+  "test_composer_fonts:FontBase.TwoThreads*:FontCache.Concurrent*:FontCache.InvalidateWaits*"
 )
 
 configure_tsan() {

@@ -152,8 +152,9 @@ IZuMultiProcessing* CalyraFont::MultiProcessing() const {
 
 void CalyraFont::SetFontName(const char* name) {
   if (!name) return;
-  std::strncpy(fFontName, name, sizeof fFontName - 1);
-  fFontName[sizeof fFontName - 1] = '\0';
+  std::size_t n = strnlen(name, sizeof fFontName - 1);
+  std::memmove(fFontName, name, n);
+  fFontName[n] = '\0';
 }
 
 int CalyraFont::Init(ZuFontDict* dict) {
@@ -382,6 +383,15 @@ int CalyraFont::GetNominalGlyphID(unsigned int ch) {
 }
 
 GlyphInfo* CalyraFont::GetGlyphInfo(int glyph) {
+  return LookupGlyphInfo(glyph, false, glyph == -1 ? fNotDefGlyph : glyph);
+}
+
+// A faked glyph is a mark drawn as the real glyph, with its metrics.
+GlyphInfo* CalyraFont::GetFakedGlyphInfo(int fakedGlyph, int realGlyph) {
+  return LookupGlyphInfo(fakedGlyph, true, realGlyph);
+}
+
+GlyphInfo* CalyraFont::LookupGlyphInfo(int glyph, bool faked, int metricsGlyph) {
   IZuMultiProcessing* mp = MultiProcessing();
   {
     ZuAutoReader hold(mp, fGlyphInfoLock);
@@ -392,26 +402,12 @@ GlyphInfo* CalyraFont::GetGlyphInfo(int glyph) {
   GlyphInfo record;
   record.Init(glyph);
   FillGlyphInfo(&record, glyph);
-  FillGlyphMetrics(&record, glyph == -1 ? fNotDefGlyph : glyph);
-  GlyphInfo* stored = fGlyphInfos.AddEntry(record);
-  return stored ? stored : &fSpareGlyphInfo;
-}
-
-GlyphInfo* CalyraFont::GetFakedGlyphInfo(int fakedGlyph, int realGlyph) {
-  IZuMultiProcessing* mp = MultiProcessing();
-  {
-    ZuAutoReader hold(mp, fGlyphInfoLock);
-    if (GlyphInfo* found = fGlyphInfos.GetEntry(fakedGlyph)) return found;
+  if (faked) {
+    record.SetProperties(GlyphInfo::kIsInited | GlyphInfo::kIsDiac | GlyphInfo::kIsFaked |
+                         GlyphInfo::kIsCursivityInited);
+    record.SetAllographID(1, metricsGlyph);
   }
-  ZuAutoWriter hold(mp, fGlyphInfoLock);
-  if (GlyphInfo* found = fGlyphInfos.GetEntry(fakedGlyph)) return found;
-  GlyphInfo record;
-  record.Init(fakedGlyph);
-  FillGlyphInfo(&record, fakedGlyph);
-  record.SetProperties(GlyphInfo::kIsInited | GlyphInfo::kIsDiac |
-                       GlyphInfo::kIsFaked | GlyphInfo::kIsCursivityInited);
-  FillGlyphMetrics(&record, realGlyph);
-  record.SetAllographID(1, realGlyph);
+  FillGlyphMetrics(&record, metricsGlyph);
   GlyphInfo* stored = fGlyphInfos.AddEntry(record);
   return stored ? stored : &fSpareGlyphInfo;
 }

@@ -145,7 +145,9 @@ class GlyphInfo : public ZuClass {
   void Init(int glyph);
 
   uint32_t Hash() const { return uint32_t(fGlyphID); }
-  int Compare(const GlyphInfo* other) const { return fGlyphID - other->fGlyphID; }
+  int Compare(const GlyphInfo* other) const {
+    return (fGlyphID > other->fGlyphID) - (fGlyphID < other->fGlyphID);
+  }
 
   int GetGlyphID() const { return fGlyphID; }
   uint16_t GetProperties() const {
@@ -343,4 +345,9 @@ class CalyraFont : public IZuFont {
   // at Init, never stored in a cache.
   CodeInfo fSpareCodeInfo;
   GlyphInfo fSpareGlyphInfo;
+
+ private:
+  // The stored record of glyph, made on a miss (with metrics of
+  // metricsGlyph; a faked mark when faked).
+  GlyphInfo* LookupGlyphInfo(int glyph, bool faked, int metricsGlyph);
 };

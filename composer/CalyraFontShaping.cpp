@@ -3,7 +3,6 @@
 // classes, joining forms, and the OpenType class's feature lists.
 #include "composer/CalyraFontOT.h"
 
-#if __has_include("composer/CalyraImpl.cpp") && __has_include("composer/CalyraFeatureSet.cpp")
 #include <algorithm>
 #include <cstring>
 
@@ -384,15 +383,3 @@ ZuOTTag* CalyraFontOT::PeekAvailableFeatures(unsigned short language, int& count
 
 CalyraFontOT::~CalyraFontOT() { delete fFeatureCaches; }
 
-#else
-int CalyraFont::ApplyLigatures(int, CalyraImpl*, CalyraFeatureSet&, int, int) { return 0; }
-int CalyraFont::CommitCursivity(CalyraImpl*) { return 0; }
-void CalyraFont::ApplyFeatures(CalyraImpl*, CalyraFeatureSet&, SubstitutionLog&) {}
-int CalyraFontOT::CommitCursivity(CalyraImpl*) { return 0; }
-void CalyraFontOT::ApplyFeatures(CalyraImpl*, CalyraFeatureSet&, SubstitutionLog&) {}
-ZuOTTag* CalyraFontOT::PeekAvailableFeatures(unsigned short, int& count) {
-  count = 0;
-  return nullptr;
-}
-CalyraFontOT::~CalyraFontOT() = default;
-#endif

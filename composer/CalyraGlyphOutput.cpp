@@ -151,28 +151,6 @@ int CalyraImpl::SyncInput(int flags) {
   return 0;
 }
 
-int CalyraImpl::SyncFeatureSet(const CalyraFeatureSet& source, CalyraFeatureSet& target,
-                               int from) {
-  target.Clear();
-  SLRangeList ranges;
-  for (int k = 0; k < source.Count(); ++k) {
-    const CalyraFeature& f = source[k];
-    ranges.Resize(0);
-    if (ranges.Append(SLRange(SLPosition(f.fFirst, 0), SLPosition(f.fLast + 1, 0))) != 0)
-      return kZuErrNoMemory;
-    fLog.InputToOutputRanges(ranges, from);
-    for (int r = 0; r < ranges.Size(); ++r) {
-      const SLRange& range = ranges[r];
-      int first = range.fStart.fIndex + (range.fStart.fHundredths != 0 ? 1 : 0);
-      int last = range.fEnd.fIndex - 1 + (range.fEnd.fHundredths == 100 ? 1 : 0);
-      // A range whose glyphs are all gone requests nothing.
-      if (last < first) continue;
-      if (target.Add(int(f.fTag), f.fChoice, first, last) != 0) return kZuErrNoMemory;
-    }
-  }
-  return 0;
-}
-
 void CalyraImpl::CleanupInvalidGlyphs() {
   if (!fRunFont) return;
   for (int i = fStrikes.Size() - 1; i >= fSubSliceOutputStart && i >= 0; --i)

@@ -3,11 +3,10 @@
 // which the script engines and the font classes work on the run being
 // shaped.
 //
-// Not built yet, and answering empty until they are: the shaping pipeline
-// (DoShaping, TryToShape, UsesComplementaryFont, the character adjustment,
-// exceptions, glyph output and synchronisation, the external engine's
-// segments), output and glyph runs, and tab stops. Their operations change
-// nothing and answer 0, false or null.
+// Not built yet, and answering empty until they are: the external engine's
+// segments, tab stops, and the stages after shaping (positions, stretches,
+// justification, tabs and leaders): strikes stay at x = y = 0 and the width
+// at 0.
 #pragma once
 
 #include <cstdint>
@@ -205,8 +204,7 @@ class CalyraImpl : public IZuCalyra {
   int SaveStrikes2();
   void RestoreStrikes2(int from);
 
-  // --- stages of the shaping pipeline (not built yet: they change nothing
-  // and answer empty) ---
+  // --- what the engines and the font classes call while shaping ---
   // The font's record for the adjusted character; null: switch fonts first.
   CodeInfo* GetAdjustedCodeInfo(unsigned int& ch, int index, float& scale);
   // true: the character at index is consumed.

@@ -35,15 +35,15 @@ JustificationData RecordAt(const ZuVector<JustificationData>& v, int i) {
 CalyraOutputRun CalyraImpl::RunAt(int p) const {
   JustificationData record = RecordAt(fJustificationData, p);
   CalyraOutputRun run{};
-  run.start = p;
-  run.count = 1;
-  run.style = At<void*>(fStyles, p, nullptr);
-  run.level = At<uint8_t>(fLevels, p, 0);
-  run.script = record.fScript;
-  run.language = record.fLanguage;
-  run.compIndex = At<int8_t>(fCompIndexes, p, 0);
-  run.segment = record.fSegment;
-  run.scale = record.fScale;
+  run.fStart = p;
+  run.fCount = 1;
+  run.fStyle = At<void*>(fStyles, p, nullptr);
+  run.fLevel = At<uint8_t>(fLevels, p, 0);
+  run.fScript = record.fScript;
+  run.fLanguage = record.fLanguage;
+  run.fCompIndex = At<int8_t>(fCompIndexes, p, 0);
+  run.fSegment = record.fSegment;
+  run.fScale = record.fScale;
   return run;
 }
 
@@ -61,7 +61,7 @@ bool CalyraImpl::NextOutputRun(CalyraOutputRun& run, int flags) {
   if (p >= n || p < 0) return false;
   run = RunAt(p);
   if ((flags & 4) && RecordAt(fJustificationData, p).IsTabLike()) {
-    run.count = 0;
+    run.fCount = 0;
     fOutputRunPos = n;
     return true;
   }
@@ -72,28 +72,28 @@ bool CalyraImpl::NextOutputRun(CalyraOutputRun& run, int flags) {
       lastRun = true;
       break;
     }
-    if (record.fSegment != run.segment) break;
-    if (record.fScale != run.scale || At<uint8_t>(fLevels, p, 0) != run.level) break;
-    if ((flags & 2) && (record.fScript != run.script || record.fLanguage != run.language)) break;
+    if (record.fSegment != run.fSegment) break;
+    if (record.fScale != run.fScale || At<uint8_t>(fLevels, p, 0) != run.fLevel) break;
+    if ((flags & 2) && (record.fScript != run.fScript || record.fLanguage != run.fLanguage)) break;
     void* style = At<void*>(fStyles, p, nullptr);
-    if (style != run.style) {
-      if (GetOKAKerningSetting(run.style, kZuAttrOuterKernH, kOKADefault) !=
+    if (style != run.fStyle) {
+      if (GetOKAKerningSetting(run.fStyle, kZuAttrOuterKernH, kOKADefault) !=
               GetOKAKerningSetting(style, kZuAttrOuterKernH, kOKADefault) ||
           !(flags & 8) || !fStyleClient)
         break;
-      bool match = (flags & 16) ? fStyleClient->StylesMatchForShaping(run.style, style)
-                                : fStyleClient->StylesMatchForOutput(run.style, style);
-      if (!match || fStyleClient->GetStyleCapitalization(run.style) !=
+      bool match = (flags & 16) ? fStyleClient->StylesMatchForShaping(run.fStyle, style)
+                                : fStyleClient->StylesMatchForOutput(run.fStyle, style);
+      if (!match || fStyleClient->GetStyleCapitalization(run.fStyle) !=
                         fStyleClient->GetStyleCapitalization(style))
         break;
     }
-    if ((flags & 32) && run.segment == -1 && record.fCharType != kCalyraCharMark) {
+    if ((flags & 32) && run.fSegment == -1 && record.fCharType != kCalyraCharMark) {
       int q = p - 1;
       while (q >= 0 && RecordAt(fJustificationData, q).fCharType == kCalyraCharMark) --q;
-      if (q >= 0 && CutsForKerning(q, p, run.count, flags)) break;
+      if (q >= 0 && CutsForKerning(q, p, run.fCount, flags)) break;
     }
-    if (At<int8_t>(fCompIndexes, p, 0) != run.compIndex) break;
-    ++run.count;
+    if (At<int8_t>(fCompIndexes, p, 0) != run.fCompIndex) break;
+    ++run.fCount;
   }
   fOutputRunPos = lastRun ? n : p;
   FinishRun(run, flags);
@@ -108,41 +108,41 @@ bool CalyraImpl::NextOutputRunBackward(CalyraOutputRun& run, int flags) {
   run = RunAt(p);
   for (int q = p - 1; q >= 0; --q) {
     JustificationData record = RecordAt(fJustificationData, q);
-    if (record.fSegment != run.segment) break;
-    if (record.fScale != run.scale || At<uint8_t>(fLevels, q, 0) != run.level) break;
-    if ((flags & 2) && (record.fScript != run.script || record.fLanguage != run.language)) break;
+    if (record.fSegment != run.fSegment) break;
+    if (record.fScale != run.fScale || At<uint8_t>(fLevels, q, 0) != run.fLevel) break;
+    if ((flags & 2) && (record.fScript != run.fScript || record.fLanguage != run.fLanguage)) break;
     void* style = At<void*>(fStyles, q, nullptr);
-    if (style != run.style) {
+    if (style != run.fStyle) {
       if (!(flags & 8) || !fStyleClient) break;
-      bool match = (flags & 16) ? fStyleClient->StylesMatchForShaping(style, run.style)
-                                : fStyleClient->StylesMatchForOutput(style, run.style);
+      bool match = (flags & 16) ? fStyleClient->StylesMatchForShaping(style, run.fStyle)
+                                : fStyleClient->StylesMatchForOutput(style, run.fStyle);
       if (!match || fStyleClient->GetStyleCapitalization(style) !=
-                        fStyleClient->GetStyleCapitalization(run.style))
+                        fStyleClient->GetStyleCapitalization(run.fStyle))
         break;
     }
     if ((flags & 32) && record.fSegment == -1 &&
         RecordAt(fJustificationData, q + 1).fCharType != kCalyraCharMark) {
       int r = q;
       while (r >= 0 && RecordAt(fJustificationData, r).fCharType == kCalyraCharMark) --r;
-      if (r >= 0 && CutsForKerning(r, q + 1, run.count, flags)) break;
+      if (r >= 0 && CutsForKerning(r, q + 1, run.fCount, flags)) break;
     }
-    if (At<int8_t>(fCompIndexes, q, 0) != run.compIndex) break;
-    run.start = q;
-    ++run.count;
+    if (At<int8_t>(fCompIndexes, q, 0) != run.fCompIndex) break;
+    run.fStart = q;
+    ++run.fCount;
   }
   // Like forward runs and slices, a run takes its first glyph's facts.
-  int count = run.count;
-  run = RunAt(run.start);
-  run.count = count;
-  fOutputRunPos = run.start;
+  int count = run.fCount;
+  run = RunAt(run.fStart);
+  run.fCount = count;
+  fOutputRunPos = run.fStart;
   FinishRun(run, flags);
   return true;
 }
 
 void CalyraImpl::FinishRun(CalyraOutputRun& run, int flags) {
-  if (!(flags & 1) || run.count <= 0) return;
-  if (run.level & 1) ReverseStrikeArray(run.start, run.count);
-  if (run.segment >= 0) ProprietaryCompleteStrikeArray(run.start, run.count, run.level & 1);
+  if (!(flags & 1) || run.fCount <= 0) return;
+  if (run.fLevel & 1) ReverseStrikeArray(run.fStart, run.fCount);
+  if (run.fSegment >= 0) ProprietaryCompleteStrikeArray(run.fStart, run.fCount, run.fLevel & 1);
 }
 
 void CalyraImpl::ReverseStrikeArray(int start, int count) {
@@ -186,8 +186,8 @@ int CalyraImpl::PrepareGlyphRuns(bool visual) {
   InitOutputRunEnum(0);
   while (NextOutputRun(run, 1)) {
     InternalCalyraGlyphRun r{run, 0, 0, 0};
-    r.fX = fStrikes[run.start].fX;
-    int after = run.start + run.count;
+    r.fX = fStrikes[run.fStart].fX;
+    int after = run.fStart + run.fCount;
     r.fWidth = (after < n ? fStrikes[after].fX : GetWidth()) - r.fX;
     if (runs.Append(r) != 0) return kZuErrNoMemory;
   }
@@ -203,7 +203,7 @@ int CalyraImpl::PrepareGlyphRuns(bool visual) {
       (withWidths && widths.Resize(n)) || fGlyphRuns.Resize(m))
     return kZuErrNoMemory;
   for (int k = 0; k < m; ++k) {
-    levels[k] = runs[k].fRun.level;
+    levels[k] = runs[k].fRun.fLevel;
     order[k] = k;
   }
   ZuDSReorder(levels.PeekArray(), order.PeekArray(), m);
@@ -212,20 +212,20 @@ int CalyraImpl::PrepareGlyphRuns(bool visual) {
   for (int k = 0; k < m; ++k) {
     InternalCalyraGlyphRun& r = runs[order[k]];
     fGlyphRuns[k] = r.fRun;
-    fGlyphRuns[k].start = o;
-    int from = r.fShift + r.fRun.start;
-    if (from != o) fLog.RecordMove(from, o, r.fRun.count);
+    fGlyphRuns[k].fStart = o;
+    int from = r.fShift + r.fRun.fStart;
+    if (from != o) fLog.RecordMove(from, o, r.fRun.fCount);
     for (int j = k + 1; j < m; ++j)
-      if (order[j] < order[k]) runs[order[j]].fShift += r.fRun.count;
-    for (int g = 0; g < r.fRun.count; ++g) {
-      int src = r.fRun.start + g;
+      if (order[j] < order[k]) runs[order[j]].fShift += r.fRun.fCount;
+    for (int g = 0; g < r.fRun.fCount; ++g) {
+      int src = r.fRun.fStart + g;
       strikes[o + g] = fStrikes[src];
       strikes[o + g].fX += pen - r.fX;
       if (withX) xOffsets[o + g] = fDiacXOffsets[src];
       if (withY) yOffsets[o + g] = fDiacYOffsets[src];
       if (withWidths) widths[o + g] = fGlyphWidths[src];
     }
-    o += r.fRun.count;
+    o += r.fRun.fCount;
     pen += r.fWidth;
   }
   fStrikes.SwapContent(strikes);

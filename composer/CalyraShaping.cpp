@@ -340,9 +340,9 @@ void CalyraImpl::ApplyCursivity() {
   CalyraOutputRun run;
   InitOutputRunEnumBackward();
   while (!Failed() && NextOutputRunBackward(run, 2 | 8 | 16)) {
-    if (run.segment >= 0) continue;
+    if (run.fSegment >= 0) continue;
     PrepareRun(run);
-    if (fRunFont && fScriptObj) fScriptObj->ApplyCursivity(run.start, run.count, run.language);
+    if (fRunFont && fScriptObj) fScriptObj->ApplyCursivity(run.fStart, run.fCount, run.fLanguage);
   }
 }
 
@@ -350,11 +350,11 @@ void CalyraImpl::PrepareJustification() {
   CalyraOutputRun run;
   InitOutputRunEnumBackward();
   while (!Failed() && NextOutputRunBackward(run, 2 | 8 | 16)) {
-    if (run.segment >= 0) continue;
+    if (run.fSegment >= 0) continue;
     PrepareRun(run);
     if (!fRunFont || !fScriptObj) continue;
     CheckGlyphTypes();
-    fScriptObj->PrepareJustification(run.start, run.count);
+    fScriptObj->PrepareJustification(run.fStart, run.fCount);
   }
 }
 

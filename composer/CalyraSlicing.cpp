@@ -142,25 +142,25 @@ ZuFontDict* CalyraImpl::GetActualFontDict(int compIndex, void* style, float& h, 
 }
 
 ZuFontDict* CalyraImpl::GetActualFontDict(const CalyraOutputRun& run, float& h, float& v) {
-  return GetActualFontDict(run.compIndex, run.style, h, v);
+  return GetActualFontDict(run.fCompIndex, run.fStyle, h, v);
 }
 
 void CalyraImpl::PrepareRun(CalyraOutputRun& run) {
-  int start = run.start;
+  int start = run.fStart;
   bool hasRecord = start >= 0 && start < fJustificationData.Size();
   fGlyphScale = hasRecord ? fJustificationData[start].fScale : 1.0f;
   fHSize = fVSize = 0;
   ZuFontDict* handle = GetActualFontDict(run, fHSize, fVSize);
-  fScript = hasRecord ? short(fJustificationData[start].fScript) : run.script;
-  fLanguage = hasRecord ? fJustificationData[start].fLanguage : run.language;
+  fScript = hasRecord ? short(fJustificationData[start].fScript) : run.fScript;
+  fLanguage = hasRecord ? fJustificationData[start].fLanguage : run.fLanguage;
   fScriptObj = fScriptServer.GetScript(short(fScript));
   // The engine version that suits this run's font, not the one another
   // font chose last.
   if (fScriptObj && handle) fScriptObj = fScriptServer.GetFontDrivenScript(fScriptObj, handle);
-  fRunStart = run.start;
-  fRunCount = run.count;
-  fLevel = run.level;
-  fStyle = run.style;
+  fRunStart = run.fStart;
+  fRunCount = run.fCount;
+  fLevel = run.fLevel;
+  fStyle = run.fStyle;
   fZeroMarkSpacing = fScriptObj && fScriptObj->HasFeature(IZuScript::ZeroMarkSpacing);
   IZuFontCache* cache = Cache();
   fRunFont = handle && cache ? cache->GetFont(handle) : nullptr;

@@ -3,10 +3,7 @@
 #include "zuvari/ZuCalyra.h"
 #include "zuvari/ZuMultiProcessing.h"
 
-#if __has_include("composer/CalyraImpl.cpp")
 #include "composer/CalyraImpl.h"
-#define ZU_HAVE_COMPOSER 1
-#endif
 
 int32_t gCreated = 0;
 int32_t gReused = 0;
@@ -27,15 +24,11 @@ IZuCalyra* ZuCalyraPoolImpl::Create() {
       return reused;
     }
   }
-#ifdef ZU_HAVE_COMPOSER
   IZuCalyra* made = new CalyraImpl;
   if (!made) return nullptr;
   ZuAutoMutex hold(MultiProcessing(), fMutex);
   ++gCreated;
   return made;
-#else
-  return nullptr;
-#endif
 }
 
 // A composer already in the list stays there once: pushing it again would

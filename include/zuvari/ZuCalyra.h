@@ -93,23 +93,24 @@ ZU_EXPORT extern const ZuJustificationParams kZuDefaultJustificationParams;
 
 // One run of glyphs that share font, style, level and segment.
 struct CalyraOutputRun {
-  int32_t start;      // first glyph
-  int32_t count;
-  void* style;        // the host's style pointer
-  uint8_t level;
-  int16_t script;     // ZuScriptCode
-  uint16_t language;  // ZuLanguageCode
-  int8_t compIndex;   // 0 main font, 1 complementary, -1 - n fallback of script n
-  int32_t segment;    // proprietary segment, or -1
-  float scale;
+  int32_t fStart;      // first glyph
+  int32_t fCount;
+  void* fStyle;        // the host's style pointer
+  uint8_t fLevel;
+  int16_t fScript;     // ZuScriptCode
+  uint16_t fLanguage;  // ZuLanguageCode
+  int8_t fCompIndex;   // 0 main font, 1 complementary, -1 - n fallback of
+                       // script n
+  int32_t fSegment;    // proprietary segment, or -1
+  float fScale;
 };
-static_assert(offsetof(CalyraOutputRun, style) == 8 &&
-                  offsetof(CalyraOutputRun, level) == 16 &&
-                  offsetof(CalyraOutputRun, script) == 18 &&
-                  offsetof(CalyraOutputRun, language) == 20 &&
-                  offsetof(CalyraOutputRun, compIndex) == 22 &&
-                  offsetof(CalyraOutputRun, segment) == 24 &&
-                  offsetof(CalyraOutputRun, scale) == 28 &&
+static_assert(offsetof(CalyraOutputRun, fStyle) == 8 &&
+                  offsetof(CalyraOutputRun, fLevel) == 16 &&
+                  offsetof(CalyraOutputRun, fScript) == 18 &&
+                  offsetof(CalyraOutputRun, fLanguage) == 20 &&
+                  offsetof(CalyraOutputRun, fCompIndex) == 22 &&
+                  offsetof(CalyraOutputRun, fSegment) == 24 &&
+                  offsetof(CalyraOutputRun, fScale) == 28 &&
                   sizeof(CalyraOutputRun) == 32,
               "output run layout");
 
@@ -203,9 +204,15 @@ class ZU_EXPORT CalyraStyleClientControl {
 //
 // Input operations answer 0; 3 (nothing changed) for null data with a
 // positive count, a negative count or a range outside the text; 5 when
-// memory runs out (nothing copied). The shaping pipeline, the output and
-// glyph runs, UsesComplementaryFont and the tab stops are not built yet:
-// their operations change nothing and answer empty (0, false, null).
+// memory runs out (nothing copied). Tab stops are not built yet (their
+// operations change nothing), nor positioning: strikes stay at x = y = 0.
+//
+// DoShaping starts from the host's text, levels, styles and features, which
+// the composer keeps apart from the arrays it expands and indexes by glyph:
+// a repeat without new input composes the same line. It answers the host's
+// character count; -5 when memory runs out, -3 when a slice has no font
+// object; after a failure, or a host callback that throws, no strikes
+// remain and the host's input is as it was.
 class ZU_EXPORT IZuCalyra : public ZuClass {
  public:
   IZuCalyra() = default;
@@ -258,7 +265,7 @@ class ZU_EXPORT IZuCalyra : public ZuClass {
                                      ZuDigitSet digits, unsigned short language,
                                      unsigned int (*map)(unsigned int)) = 0;
   // Flag 1 mark offsets, 2 the trailing-direction fix. Answers the input
-  // count the host set.
+  // count the host set, or -5 or -3 (above).
   virtual int DoShaping(int flags) = 0;
   virtual ZuRealGlyphPoint* GetStrikes() = 0;
   virtual int GetNumStrikes() = 0;

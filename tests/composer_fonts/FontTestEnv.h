@@ -69,4 +69,26 @@ inline FakeFont LatinFont(const char* name = "Test Sans") {
   return f;
 }
 
+// A host that makes no font instances.
+class NoInstanceAccess : public FakeFontAccess {
+ public:
+  ZuFontInstance* ZuNewFontInstance(ZuFontDict*, const float*, int, ZuEncoding*, int) override {
+    return nullptr;
+  }
+};
+
+// The Latin font with yeh and alef maksura and their presentation forms.
+inline FakeFont ArabicYehFont() {
+  FakeFont f = LatinFont();
+  f.fCmap[0x064A] = 400;  // yeh
+  f.fCmap[0xFEF1] = 401;
+  f.fCmap[0xFEF2] = 402;
+  f.fCmap[0xFEF3] = 403;
+  f.fCmap[0xFEF4] = 404;
+  f.fCmap[0x0649] = 410;  // alef maksura
+  f.fCmap[0xFEEF] = 411;
+  f.fCmap[0xFEF0] = 412;
+  return f;
+}
+
 }  // namespace fonttest

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FontTestEnv.h"
+#include "RunComposer.h"
 #include "ZuTestHooks.h"
 
 using namespace fonttest;
@@ -42,6 +43,14 @@ class TailFont : public TestUCFont {
     CalyraFontUC::FillAllographs(record);
     if (record->GetNominalGlyphID() > 0) record->SetTailGlyphID(record->GetNominalGlyphID() + 1000);
   }
+};
+
+// The bucket counts of the two caches.
+class BucketFont : public TestUCFont {
+ public:
+  using TestUCFont::TestUCFont;
+  int CodeBuckets() { return fCodeInfos.PrimSize(); }
+  int GlyphBuckets() { return fGlyphInfos.PrimSize(); }
 };
 
 }  // namespace
@@ -83,17 +92,9 @@ TEST(FontBase, BucketCountIsHalfTheGlyphsAtMost2048) {
     FontEnv env;
     FakeFont f = LatinFont();
     f.fNumGlyphs = c.fGlyphs;
-    auto font = env.Make<TestUCFont>(env.Add(f));
-    // The caches are protected members; their bucket count shows through
-    // a subclass view.
-    struct View : TestUCFont {
-      static int Buckets(TestUCFont* t) { return static_cast<View*>(t)->fCodeInfos.PrimSize(); }
-      static int GlyphBuckets(TestUCFont* t) {
-        return static_cast<View*>(t)->fGlyphInfos.PrimSize();
-      }
-    };
-    EXPECT_EQ(View::Buckets(font.get()), c.fBuckets);
-    EXPECT_EQ(View::GlyphBuckets(font.get()), c.fBuckets);
+    auto font = env.Make<BucketFont>(env.Add(f));
+    EXPECT_EQ(font->CodeBuckets(), c.fBuckets);
+    EXPECT_EQ(font->GlyphBuckets(), c.fBuckets);
   }
 }
 
@@ -157,7 +158,11 @@ TEST(FontBase, TwoThreadsGetOneRecordPerCharacterAndGlyph) {
   FontEnv env(/*withLocks=*/true);
   FakeFont f = LatinFont();
   for (uint32_t c = 0x100; c < 0x300; ++c) f.fCmap[c] = int32_t(c);
+  f.fCmap[0xFB01] = 0x3001;
+  f.fFeatures = {{ZuMakeOTTag("kern"), "latn", ""}};
   auto font = env.Make<CalyraFontOT>(env.Add(f));
+  std::vector<int> shaped[2];
+  int listed[2] = {-1, -1};
   std::vector<CodeInfo*> seen[2];
   std::vector<GlyphInfo*> glyphs[2];
   std::atomic<int> ready{0};
@@ -176,11 +181,23 @@ TEST(FontBase, TwoThreadsGetOneRecordPerCharacterAndGlyph) {
     }
     font->ProbeDigitSupport(kZuDigitsWestern);
     font->ProbeBasicSupport(0, IZuFont::kSelStandardLigatures);
+    // Each thread its own composer on the shared font: the ligature table
+    // and the feature list are made once.
+    RunComposer composer(env.fContext);
+    composer.SetRun(font.get(), 0, 13, {'f' - 0x1D, 'i' - 0x1D, 'x' - 0x1D});
+    composer.GetFeatureSet().Add(ZuMakeOTTag("liga"), -1, 0, 2);
+    font->ApplyFeatures(&composer, composer.GetFeatureSet(), composer.GetLog());
+    shaped[t] = composer.Glyphs();
+    font->PeekAvailableFeatures(13, listed[t]);
   };
   std::thread a(work, 0), b(work, 1);
   a.join();
   b.join();
   EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(shaped[0], (std::vector<int>{0x3001, 'x' - 0x1D}));
+  EXPECT_EQ(shaped[1], shaped[0]);
+  EXPECT_EQ(listed[0], 1);
+  EXPECT_EQ(listed[1], 1);
   EXPECT_EQ(glyphs[0], glyphs[1]);
   for (GlyphInfo* g : glyphs[0]) {
     EXPECT_TRUE(g->IsLigature());
@@ -249,21 +266,6 @@ TEST(FontBase, JoinersTakeTheSpaceGlyph) {
   }
 }
 
-namespace {
-// Yeh and alef maksura with their presentation forms.
-FakeFont ArabicYehFont() {
-  FakeFont f = LatinFont();
-  f.fCmap[0x064A] = 400;  // yeh
-  f.fCmap[0xFEF1] = 401;
-  f.fCmap[0xFEF2] = 402;
-  f.fCmap[0xFEF3] = 403;
-  f.fCmap[0xFEF4] = 404;
-  f.fCmap[0x0649] = 410;  // alef maksura
-  f.fCmap[0xFEEF] = 411;
-  f.fCmap[0xFEF0] = 412;
-  return f;
-}
-}  // namespace
 
 TEST(FontBase, FarsiYehIsMadeFromYehAndAlefMaksura) {
   {

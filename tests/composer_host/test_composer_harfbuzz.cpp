@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ZuFakeHost.h"
-#include "ZuFakeStyleClient.h"
+#include "ZuLineStyleClient.h"
 #include "ZuHostFontAccess.h"
 #include "ZuHostServices.h"
 #include "ZuSkip.h"
@@ -83,7 +83,7 @@ class ComposerOnHost : public ::testing::Test {
   }
 
   Glyphs Compose(ZuFontDict* font, const std::u32string& text) {
-    zutest::FakeStyle style;
+    zutest::LineStyle style;
     style.fFont = font;
     style.fH = style.fV = 1;
     style.fLigatures = true;
@@ -106,7 +106,7 @@ class ComposerOnHost : public ::testing::Test {
   zutest::FakeFontInfo fInfo;
   zuhost::HostMultiProcessing fMP;
   zuhost::HostClientSettings fSettings;
-  zutest::FakeStyleClient fClient;
+  zutest::LineStyleClient fClient;
   ZuFontContextImpl* fContext = nullptr;
   CalyraImpl* fComposer = nullptr;
 };

@@ -11,7 +11,7 @@
 
 #include "ZuFakeHost.h"
 #include "ZuFakeMultiProcessing.h"
-#include "ZuFakeStyleClient.h"
+#include "ZuLineStyleClient.h"
 #include "composer/CalyraImpl.h"
 #include "fonts/ZuFontContextImpl.h"
 #include "zuvari/ZuClientSettings.h"
@@ -20,7 +20,7 @@
 namespace pipetest {
 
 using zutest::FakeFont;
-using zutest::FakeStyle;
+using FakeStyle = zutest::LineStyle;
 
 // The composer's arrays, for checks.
 class Probe : public CalyraImpl {
@@ -122,7 +122,7 @@ struct Env {
   FallbackFontInfo fInfo;
   zutest::FakeMultiProcessing fMP{false};
   zutest::FakeClientSettings fSettings;
-  zutest::FakeStyleClient fClient;
+  zutest::LineStyleClient fClient;
   ZuFontContextImpl* fContext = nullptr;
   Probe* fComposer = nullptr;
 };

@@ -53,8 +53,8 @@ Runs Forward(Probe& c, int flags, std::vector<void*>* styles = nullptr) {
   CalyraOutputRun run;
   c.InitOutputRunEnum(0);
   while (c.NextOutputRun(run, flags)) {
-    runs.push_back({run.start, run.count});
-    if (styles) styles->push_back(run.style);
+    runs.push_back({run.fStart, run.fCount});
+    if (styles) styles->push_back(run.fStyle);
   }
   return runs;
 }
@@ -64,8 +64,8 @@ Runs Backward(Probe& c, int flags, std::vector<void*>* styles = nullptr) {
   CalyraOutputRun run;
   c.InitOutputRunEnumBackward();
   while (c.NextOutputRunBackward(run, flags)) {
-    runs.insert(runs.begin(), {run.start, run.count});
-    if (styles) styles->insert(styles->begin(), run.style);
+    runs.insert(runs.begin(), {run.fStart, run.fCount});
+    if (styles) styles->insert(styles->begin(), run.fStyle);
   }
   return runs;
 }
@@ -170,9 +170,9 @@ TEST(GlyphRuns, LatinArabicLatinGivesThreeVisualRuns) {
   EXPECT_EQ(env.Glyphs(), (std::vector<int>{'a' - 0x1D, 'b' - 0x1D, 1644, 1633, 'c' - 0x1D,
                                             'd' - 0x1D}));
   CalyraOutputRun* runs = env.fComposer->GetGlyphRuns();
-  EXPECT_EQ(runs[1].start, 2);
-  EXPECT_EQ(runs[1].count, 2);
-  EXPECT_EQ(runs[1].level, 1);
+  EXPECT_EQ(runs[1].fStart, 2);
+  EXPECT_EQ(runs[1].fCount, 2);
+  EXPECT_EQ(runs[1].fLevel, 1);
   // The middle run's reversal is logged; runs in place move nothing.
   int moves = 0;
   SubstitutionLogIterator it(&env.fComposer->GetLog(), before);
@@ -196,8 +196,8 @@ TEST(GlyphRuns, RightToLeftBaseMovesRunsAndPens) {
   EXPECT_FLOAT_EQ(c.fStrikes[1].fX, 10);
   EXPECT_FLOAT_EQ(c.fStrikes[2].fX, 20);
   EXPECT_EQ(c.GetLog().Verify(3, 3), 0);
-  EXPECT_EQ(c.GetGlyphRuns()[0].start, 0);
-  EXPECT_EQ(c.GetGlyphRuns()[0].level, 1);
+  EXPECT_EQ(c.GetGlyphRuns()[0].fStart, 0);
+  EXPECT_EQ(c.GetGlyphRuns()[0].fLevel, 1);
 }
 
 TEST(GlyphRuns, BidiCharacterTestVisualOrder) {

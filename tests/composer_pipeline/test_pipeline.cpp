@@ -7,6 +7,8 @@
 #include "PipelineEnv.h"
 #include "ZuTestHooks.h"
 #include "composer/CalyraFont.h"
+#include "composer/CalyraScript.h"
+#include "composer/ZuScriptServer.h"
 #include "zuvari/ZuFontCache.h"
 
 using namespace pipetest;
@@ -257,4 +259,36 @@ TEST(Pipeline, EveryFailingAllocationGivesMinusFiveOrALine) {
       },
       [&](long, bool) {});
   EXPECT_GT(made, 10);
+}
+
+namespace {
+// An engine that shapes one character and claims far more.
+class Greedy : public ZuScript {
+ public:
+  using ZuScript::ZuScript;
+  ZuScriptCode GetScriptID() const override { return 87; }
+  int GetNextClusterNominalGlyphs(int index, int) override {
+    unsigned int ch = GetShaper()->GetUnicode(index);
+    float scale = 1;
+    GetShaper()->AppendNominalForm(GetShaper()->GetAdjustedCodeInfo(ch, index, scale), scale,
+                                   true);
+    GetShaper()->SetCurrentRunCount(1000);
+    return -1;
+  }
+};
+IZuScript* MakeGreedy(CalyraImpl* c) { return new Greedy(c); }
+}  // namespace
+
+TEST(Pipeline, AnEngineClaimingMoreThanRemainsEndsTheLineCleanly) {
+  ZuScriptMaker saved = gZuScriptEngines.fMakers[87 + 2];
+  gZuScriptEngines.fMakers[87 + 2] = &MakeGreedy;
+  {
+    Env env;
+    env.fComposer->SetFont(env.Add(LatinFont()), 12);
+    env.SetText(U"\u0780\u0781\u0782");  // Thaana
+    EXPECT_EQ(env.fComposer->DoShaping(0), -kZuErrNoMemory);
+    EXPECT_EQ(env.fComposer->GetNumStrikes(), 0);
+    EXPECT_EQ(env.fComposer->GetUnicodeSize(), 3);
+  }
+  gZuScriptEngines.fMakers[87 + 2] = saved;
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "zuvari/ZuCalyra.h"
 #include "zuvari/Zuvari.h"
 
 namespace {
@@ -41,6 +42,72 @@ TEST(Exports, OnlyTheExportedInterfaceIsVisible) {
   EXPECT_NE(dlsym(lib.fHandle, "zus_buildversion"), nullptr);
   // A library-internal function with external linkage stays hidden.
   EXPECT_EQ(dlsym(lib.fHandle, "_Z16ZuHooksInstalledv"), nullptr);
+}
+
+// The composer's interface, its style callbacks and the default
+// justification parameters are exported; the composer object is not.
+TEST(Exports, TheComposerInterface) {
+  Library lib;
+  ASSERT_NE(lib.fHandle, nullptr) << dlerror();
+  for (const char* symbol :
+       {"_ZTI9IZuCalyra", "_ZTV9IZuCalyra", "_ZTI24CalyraStyleClientControl",
+        "_ZTV24CalyraStyleClientControl", "kZuDefaultJustificationParams"})
+    EXPECT_NE(dlsym(lib.fHandle, symbol), nullptr) << symbol;
+  for (const char* symbol : {"_ZN10CalyraImplC1Ev", "_ZTI10CalyraImpl",
+                             "_ZTI8ZuScript", "_ZTI14ZuScriptServer"})
+    EXPECT_EQ(dlsym(lib.fHandle, symbol), nullptr) << symbol;
+  EXPECT_FLOAT_EQ(kZuDefaultJustificationParams.fMaxWordSpacing, 1.33f);
+  EXPECT_EQ(sizeof(ZuJustificationParams), 48u);
+  EXPECT_EQ(sizeof(CalyraOutputRun), 32u);
+  EXPECT_EQ(kZuAttrClassStyle, 0x5A555320);
+  EXPECT_EQ(kZuAttrDigitSet, 0x64696773);
+  EXPECT_EQ(kZuAttrEngineVariant, 0x70766172);
+}
+
+namespace {
+// A host's style client: every entry answers its empty value.
+class HostStyles : public CalyraStyleClientControl {
+ public:
+  bool StylesMatchForOutput(void*, void*) override { return true; }
+  bool StylesMatchForShaping(void*, void*) override { return true; }
+  bool StylesAllowKerning(void*, void*) override { return true; }
+  ZuFontDict* GetStyleFont(void*, float&, float&) override { return nullptr; }
+  ZuFontDict* GetStyleComplementaryFont(void*, float&, float&) override {
+    return nullptr;
+  }
+  unsigned short GetStyleLanguage(void*) override { return 0; }
+  int GetStyleFeatureCount(void*) override { return 0; }
+  void GetStyleFeature(void*, int, int&, int&) override {}
+  float GetStyleTracking(void*) override { return 0; }
+  bool UseFontKerning(void*, ZuFontDict*) override { return false; }
+  bool GetPairKerning(void*, int, void*, int, bool, float&, float&, ZuFontDict*,
+                      ZuFontDict*) override {
+    return false;
+  }
+  int GetStyleDiacPosPolicy(void*) override { return 0; }
+  bool IsStyleMirroring(void*) override { return false; }
+  ZuDigitSet GetStyleDigitSubstitution(void*) override { return kZuDigitsDefault; }
+  bool AreStyleLigaturesEnabled(void*) override { return false; }
+  bool AreStyleKashidasEnabled(void*) override { return false; }
+  int GetStyleCapitalization(void*) override { return 0; }
+  int GetStyleBaselinePosition(void*) override { return 0; }
+  void GetStyleDiacUserOffsets(void*, float&, float&) override {}
+  CalyraExceptionKind GetCharException(void*, unsigned int, int&, float&) override {
+    return kCalyraExceptionNone;
+  }
+  int GetAutoText(void*, int, unsigned int*, int) override { return 0; }
+  float GetExceptionWidth(void*, int) override { return 0; }
+  float GetLeftOpticalMargin(void*, int) override { return 0; }
+  float GetRightOpticalMargin(void*, int) override { return 0; }
+  float GetStyleSkew(void*) override { return 0; }
+  bool GetAttributeValue(int, int, void*, void*, int) override { return false; }
+};
+}  // namespace
+
+TEST(Exports, AHostImplementsTheStyleCallbacks) {
+  HostStyles styles;
+  CalyraStyleClientControl* client = &styles;
+  EXPECT_TRUE(client->StylesMatchForOutput(nullptr, nullptr));
 }
 
 TEST(Exports, BuildIdentityTextsAreInTheFile) {

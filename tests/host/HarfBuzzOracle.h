@@ -15,6 +15,7 @@ namespace hosttest {
 struct Shaped {
   std::vector<int> glyphs;
   std::vector<zuhost::ot::RawPosition> pos;
+  std::vector<int> clusters;  // the first character of each glyph's cluster
 };
 
 class HarfBuzzOracle {
@@ -38,6 +39,7 @@ class HarfBuzzOracle {
   int Run(const std::vector<uint32_t>& text, hb_direction_t dir, hb_script_t script,
           const char* language = nullptr) {
     hb_buffer_clear_contents(buf_);
+    hb_buffer_set_cluster_level(buf_, level_);
     hb_buffer_add_utf32(buf_, text.data(), int(text.size()), 0, int(text.size()));
     hb_buffer_set_direction(buf_, dir);
     hb_buffer_set_script(buf_, script);
@@ -59,15 +61,20 @@ class HarfBuzzOracle {
       unsigned i = HB_DIRECTION_IS_BACKWARD(dir) ? n - 1 - k : k;
       out.glyphs.push_back(int(info[i].codepoint));
       out.pos.push_back({pos[i].x_advance, pos[i].y_advance, pos[i].x_offset, pos[i].y_offset});
+      out.clusters.push_back(int(info[i].cluster));
     }
     return out;
   }
+
+  // Cluster level of the next runs (HarfBuzz's default: grapheme clusters).
+  void SetClusterLevel(hb_buffer_cluster_level_t level) { level_ = level; }
 
  private:
   hb_blob_t* blob_;
   hb_face_t* face_;
   hb_font_t* font_;
   hb_buffer_t* buf_;
+  hb_buffer_cluster_level_t level_ = HB_BUFFER_CLUSTER_LEVEL_DEFAULT;
 };
 
 // One text on the font at path.

@@ -1,208 +1,168 @@
 #include "ZuFakeStyleClient.h"
 
 #include <algorithm>
-#include <cstring>
+#include <tuple>
 
 namespace zutest {
 
-namespace {
-template <class T>
-std::vector<uint8_t> Bytes(T value) {
-  std::vector<uint8_t> b(sizeof value);
-  std::memcpy(b.data(), &value, sizeof value);
-  return b;
-}
-}  // namespace
-
-void FakeStyle::SetAttribute(int classCode, int code, float value) {
-  fAttributes[{classCode, code}] = Bytes(value);
-}
-void FakeStyle::SetAttribute(int classCode, int code, int32_t value) {
-  fAttributes[{classCode, code}] = Bytes(value);
-}
-void FakeStyle::SetAttribute(int classCode, int code, bool value) {
-  fAttributes[{classCode, code}] = {uint8_t(value ? 1 : 0)};
+void FakeStyleClient::SetAttributeBytes(void* style, int classCode, int code,
+                                        std::vector<uint8_t> bytes) {
+  fAttributes[{style, classCode, code}] = std::move(bytes);
 }
 
-FakeStyle& FakeStyleClient::Of(void* style) {
-  return style ? *static_cast<FakeStyle*>(style) : fDefault;
+int FakeStyleClient::Calls(const std::string& entry) const {
+  return int(std::count(fCalls.begin(), fCalls.end(), entry));
 }
 
-void FakeStyleClient::Note(const char* name) {
-  ++fCalls[name];
-  if (fBefore) fBefore(name);
+int FakeStyleClient::AttributeCalls(int classCode, int code) const {
+  return int(std::count(fAttributeCalls.begin(), fAttributeCalls.end(),
+                        std::make_pair(classCode, code)));
 }
 
-int FakeStyleClient::Calls(const std::string& name) const {
-  auto it = fCalls.find(name);
-  return it == fCalls.end() ? 0 : it->second;
+FakeStyle& FakeStyleClient::Log(const char* entry, void* style) {
+  fCalls.emplace_back(entry);
+  return fStyles[style];
 }
 
-bool FakeStyleClient::StylesMatchForOutput(void* a, void* b) {
-  Note("StylesMatchForOutput");
-  int g = Of(a).fOutputGroup;
-  return a == b || (g >= 0 && g == Of(b).fOutputGroup);
+bool FakeStyleClient::StylesMatchForOutput(void* style1, void* style2) {
+  Log("StylesMatchForOutput", style1);
+  return style1 == style2;
 }
 
-bool FakeStyleClient::StylesMatchForShaping(void* a, void* b) {
-  Note("StylesMatchForShaping");
-  int g = Of(a).fShapingGroup;
-  return a == b || (g >= 0 && g == Of(b).fShapingGroup);
+bool FakeStyleClient::StylesMatchForShaping(void* style1, void* style2) {
+  Log("StylesMatchForShaping", style1);
+  return style1 == style2;
 }
 
-bool FakeStyleClient::StylesAllowKerning(void* a, void* b) {
-  Note("StylesAllowKerning");
-  return Of(a).fAllowKerning && Of(b).fAllowKerning;
+bool FakeStyleClient::StylesAllowKerning(void* style1, void* style2) {
+  Log("StylesAllowKerning", style1);
+  return true;
 }
 
-ZuFontDict* FakeStyleClient::GetStyleFont(void* style, float& h, float& v) {
-  Note("GetStyleFont");
-  FakeStyle& s = Of(style);
-  if (s.fFont) {
-    h = s.fH;
-    v = s.fV;
-  }
+ZuFontDict* FakeStyleClient::GetStyleFont(void* style, float& hsize,
+                                          float& vsize) {
+  FakeStyle& s = Log("GetStyleFont", style);
+  hsize = s.fHSize;
+  vsize = s.fVSize;
   return s.fFont;
 }
 
-ZuFontDict* FakeStyleClient::GetStyleComplementaryFont(void* style, float& h, float& v) {
-  Note("GetStyleComplementaryFont");
-  FakeStyle& s = Of(style);
-  if (s.fComplementary) {
-    h = s.fCompH;
-    v = s.fCompV;
-  }
+ZuFontDict* FakeStyleClient::GetStyleComplementaryFont(void* style,
+                                                       float& hsize,
+                                                       float& vsize) {
+  FakeStyle& s = Log("GetStyleComplementaryFont", style);
+  hsize = s.fComplementaryHSize;
+  vsize = s.fComplementaryVSize;
   return s.fComplementary;
 }
 
 unsigned short FakeStyleClient::GetStyleLanguage(void* style) {
-  Note("GetStyleLanguage");
-  return Of(style).fLanguage;
+  return Log("GetStyleLanguage", style).fLanguage;
 }
 
 int FakeStyleClient::GetStyleFeatureCount(void* style) {
-  Note("GetStyleFeatureCount");
-  return int(Of(style).fFeatures.size());
+  FakeStyle& s = Log("GetStyleFeatureCount", style);
+  return s.fFeatureCount ? *s.fFeatureCount : int(s.fFeatures.size());
 }
 
-void FakeStyleClient::GetStyleFeature(void* style, int index, int& tag, int& choice) {
-  Note("GetStyleFeature");
-  const FakeStyle& s = Of(style);
-  if (index >= 0 && index < int(s.fFeatures.size())) {
-    tag = s.fFeatures[index].first;
-    choice = s.fFeatures[index].second;
-  }
+void FakeStyleClient::GetStyleFeature(void* style, int index, int& tag,
+                                      int& choice) {
+  FakeStyle& s = Log("GetStyleFeature", style);
+  if (index < 0 || index >= int(s.fFeatures.size())) return;
+  tag = s.fFeatures[index].first;
+  choice = s.fFeatures[index].second;
 }
 
 float FakeStyleClient::GetStyleTracking(void* style) {
-  Note("GetStyleTracking");
-  return Of(style).fTracking;
+  return Log("GetStyleTracking", style).fTracking;
 }
 
-bool FakeStyleClient::UseFontKerning(void*, ZuFontDict*) {
-  Note("UseFontKerning");
-  return true;
+bool FakeStyleClient::UseFontKerning(void* style, ZuFontDict*) {
+  return Log("UseFontKerning", style).fFontKerning;
 }
 
-bool FakeStyleClient::GetPairKerning(void*, int, void*, int, bool, float& x, float& y,
-                                     ZuFontDict*, ZuFontDict*) {
-  Note("GetPairKerning");
+bool FakeStyleClient::GetPairKerning(void* style1, int, void*, int, bool,
+                                     float& x, float& y, ZuFontDict*,
+                                     ZuFontDict*) {
+  Log("GetPairKerning", style1);
   x = y = 0;
   return false;
 }
 
-int FakeStyleClient::GetStyleDiacPosPolicy(void*) {
-  Note("GetStyleDiacPosPolicy");
-  return 0;
+int FakeStyleClient::GetStyleDiacPosPolicy(void* style) {
+  return Log("GetStyleDiacPosPolicy", style).fDiacPosPolicy;
 }
 
 bool FakeStyleClient::IsStyleMirroring(void* style) {
-  Note("IsStyleMirroring");
-  return Of(style).fMirroring;
+  return Log("IsStyleMirroring", style).fMirroring;
 }
 
 ZuDigitSet FakeStyleClient::GetStyleDigitSubstitution(void* style) {
-  Note("GetStyleDigitSubstitution");
-  return Of(style).fDigits;
+  return Log("GetStyleDigitSubstitution", style).fDigits;
 }
 
 bool FakeStyleClient::AreStyleLigaturesEnabled(void* style) {
-  Note("AreStyleLigaturesEnabled");
-  return Of(style).fLigatures;
+  return Log("AreStyleLigaturesEnabled", style).fLigatures;
 }
 
-bool FakeStyleClient::AreStyleKashidasEnabled(void*) {
-  Note("AreStyleKashidasEnabled");
-  return false;
+bool FakeStyleClient::AreStyleKashidasEnabled(void* style) {
+  return Log("AreStyleKashidasEnabled", style).fKashidas;
 }
 
 int FakeStyleClient::GetStyleCapitalization(void* style) {
-  Note("GetStyleCapitalization");
-  return Of(style).fCapitalization;
+  return Log("GetStyleCapitalization", style).fCapitalization;
 }
 
 int FakeStyleClient::GetStyleBaselinePosition(void* style) {
-  Note("GetStyleBaselinePosition");
-  return Of(style).fBaseline;
+  return Log("GetStyleBaselinePosition", style).fBaseline;
 }
 
-void FakeStyleClient::GetStyleDiacUserOffsets(void*, float& x, float& y) {
-  Note("GetStyleDiacUserOffsets");
-  x = y = 0;
+void FakeStyleClient::GetStyleDiacUserOffsets(void* style, float& x,
+                                              float& y) {
+  FakeStyle& s = Log("GetStyleDiacUserOffsets", style);
+  x = s.fDiacX;
+  y = s.fDiacY;
 }
 
-CalyraExceptionKind FakeStyleClient::GetCharException(void* style, unsigned int ch,
-                                                      int& glyph, float& width) {
-  Note("GetCharException");
-  const FakeStyle& s = Of(style);
-  auto it = s.fExceptions.find(ch);
-  if (it == s.fExceptions.end()) return kCalyraExceptionNone;
-  glyph = it->second.fGlyph;
-  width = it->second.fWidth;
-  return it->second.fKind;
+CalyraExceptionKind FakeStyleClient::GetCharException(void* style,
+                                                      unsigned int, int&,
+                                                      float&) {
+  Log("GetCharException", style);
+  return kCalyraExceptionNone;
 }
 
-int FakeStyleClient::GetAutoText(void* style, int position, unsigned int* buffer, int size) {
-  Note("GetAutoText");
-  fAutoTextPositions.push_back(position);
-  const FakeStyle& s = Of(style);
-  auto it = s.fAutoTexts.find(position);
-  if (it == s.fAutoTexts.end()) return 0;
-  const FakeAutoText& t = it->second;
-  int ask = fAutoTextAsks[{style, position}]++;
-  int n = int(t.fText.size());
-  for (int i = 0; i < std::min(n, size); ++i) buffer[i] = t.fText[i];
-  return ask < int(t.fClaimed.size()) ? t.fClaimed[ask] : n;
-}
-
-float FakeStyleClient::GetExceptionWidth(void* style, int position) {
-  Note("GetExceptionWidth");
-  fExceptionWidthPositions.push_back(position);
-  return Of(style).fExceptionWidth;
-}
-
-float FakeStyleClient::GetLeftOpticalMargin(void*, int) {
-  Note("GetLeftOpticalMargin");
+int FakeStyleClient::GetAutoText(void* style, int, unsigned int*, int) {
+  Log("GetAutoText", style);
   return 0;
 }
 
-float FakeStyleClient::GetRightOpticalMargin(void*, int) {
-  Note("GetRightOpticalMargin");
+float FakeStyleClient::GetExceptionWidth(void* style, int) {
+  Log("GetExceptionWidth", style);
   return 0;
 }
 
-float FakeStyleClient::GetStyleSkew(void*) {
-  Note("GetStyleSkew");
+float FakeStyleClient::GetLeftOpticalMargin(void* style, int) {
+  Log("GetLeftOpticalMargin", style);
   return 0;
 }
 
-bool FakeStyleClient::GetAttributeValue(int classCode, int code, void* style, void* buffer,
-                                        int size) {
-  Note("GetAttributeValue");
-  const FakeStyle& s = Of(style);
-  auto it = s.fAttributes.find({classCode, code});
-  if (it == s.fAttributes.end() || !buffer || size <= 0) return false;
-  std::memcpy(buffer, it->second.data(), std::min<std::size_t>(size, it->second.size()));
+float FakeStyleClient::GetRightOpticalMargin(void* style, int) {
+  Log("GetRightOpticalMargin", style);
+  return 0;
+}
+
+float FakeStyleClient::GetStyleSkew(void* style) {
+  return Log("GetStyleSkew", style).fSkew;
+}
+
+bool FakeStyleClient::GetAttributeValue(int classCode, int code, void* style,
+                                        void* buffer, int size) {
+  Log("GetAttributeValue", style);
+  fAttributeCalls.emplace_back(classCode, code);
+  auto it = fAttributes.find({style, classCode, code});
+  if (it == fAttributes.end()) return false;
+  std::memcpy(buffer, it->second.data(),
+              std::min(it->second.size(), std::size_t(size > 0 ? size : 0)));
   return true;
 }
 

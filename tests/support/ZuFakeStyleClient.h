@@ -1,82 +1,82 @@
-// A table-driven host style client: each style is a FakeStyle record whose
-// address is the style pointer given to CreateRun; a null style reads the
-// client's default record. Every callback is counted by name, and a hook
-// may run before each (to throw, for instance).
+// A table-driven host style client: answers per style pointer (the null
+// style is a style like any other), tagged attributes per (style, class,
+// code), and a log of every call by entry name.
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "zuvari/ZuCalyra.h"
 
 namespace zutest {
 
-struct FakeException {
-  CalyraExceptionKind fKind = kCalyraExceptionNone;
-  int fGlyph = 0;
-  float fWidth = 0;
-};
-
-// Automatic text at one position: the text, and the lengths answered on
-// the first, second, ... question (the text's length when not given).
-struct FakeAutoText {
-  std::vector<uint32_t> fText;
-  std::vector<int> fClaimed;
-};
-
 struct FakeStyle {
   ZuFontDict* fFont = nullptr;
-  float fH = 0, fV = 0;
+  float fHSize = 0, fVSize = 0;
   ZuFontDict* fComplementary = nullptr;
-  float fCompH = 0, fCompV = 0;
-  unsigned short fLanguage = 0;
-  int fCapitalization = 0;
-  int fBaseline = 0;
+  float fComplementaryHSize = 0, fComplementaryVSize = 0;
+  uint16_t fLanguage = 0;
+  // (tag, choice) per feature; fFeatureCount, when set, is answered instead
+  // of the list's size (features beyond the list are left unwritten).
+  std::vector<std::pair<int, int>> fFeatures;
+  std::optional<int> fFeatureCount;
   float fTracking = 0;
+  bool fFontKerning = false;
+  int fDiacPosPolicy = 0;
   bool fMirroring = false;
-  ZuDigitSet fDigits = ZuDigitSet(0);
-  bool fLigatures = false;
-  std::vector<std::pair<int, int>> fFeatures;  // tag, choice
-  std::map<uint32_t, FakeException> fExceptions;
-  std::map<int, FakeAutoText> fAutoTexts;
-  float fExceptionWidth = 0;
-  // Styles of one group (>= 0) match for shaping or for output.
-  int fShapingGroup = -1, fOutputGroup = -1;
-  bool fAllowKerning = true;
-  // Answers of GetAttributeValue by (class, code): the bytes copied.
-  std::map<std::pair<int, int>, std::vector<uint8_t>> fAttributes;
-
-  void SetAttribute(int classCode, int code, float value);
-  void SetAttribute(int classCode, int code, int32_t value);
-  void SetAttribute(int classCode, int code, bool value);
+  ZuDigitSet fDigits = kZuDigitsDefault;
+  bool fLigatures = false, fKashidas = false;
+  int fCapitalization = 0, fBaseline = 0;
+  float fDiacX = 0, fDiacY = 0;
+  float fSkew = 0;
 };
 
 class FakeStyleClient : public CalyraStyleClientControl {
  public:
-  FakeStyle fDefault;
-  // Runs before every callback with its name.
-  std::function<void(const std::string&)> fBefore;
+  // The record of a style (made with the defaults on first use).
+  FakeStyle& Style(void* style) { return fStyles[style]; }
 
-  int Calls(const std::string& name) const;
-  void ClearCalls() { fCalls.clear(); }
-  // Positions GetAutoText and GetExceptionWidth were asked for.
-  std::vector<int> fAutoTextPositions, fExceptionWidthPositions;
+  // An attribute the client answers true with these bytes (at most the
+  // buffer's size are copied).
+  void SetAttributeBytes(void* style, int classCode, int code,
+                         std::vector<uint8_t> bytes);
+  template <class T>
+  void SetAttribute(void* style, int classCode, int code, T value) {
+    std::vector<uint8_t> bytes(sizeof value);
+    std::memcpy(bytes.data(), &value, sizeof value);
+    SetAttributeBytes(style, classCode, code, std::move(bytes));
+  }
 
-  bool StylesMatchForOutput(void* a, void* b) override;
-  bool StylesMatchForShaping(void* a, void* b) override;
-  bool StylesAllowKerning(void* a, void* b) override;
-  ZuFontDict* GetStyleFont(void* style, float& h, float& v) override;
-  ZuFontDict* GetStyleComplementaryFont(void* style, float& h, float& v) override;
+  // Calls by entry name ("GetStyleCapitalization", ...); attribute queries
+  // also count by code.
+  int Calls(const std::string& entry) const;
+  int AttributeCalls(int classCode, int code) const;
+  int TotalCalls() const { return int(fCalls.size()); }
+  void ClearCalls() {
+    fCalls.clear();
+    fAttributeCalls.clear();
+  }
+
+  bool StylesMatchForOutput(void* style1, void* style2) override;
+  bool StylesMatchForShaping(void* style1, void* style2) override;
+  bool StylesAllowKerning(void* style1, void* style2) override;
+  ZuFontDict* GetStyleFont(void* style, float& hsize, float& vsize) override;
+  ZuFontDict* GetStyleComplementaryFont(void* style, float& hsize,
+                                        float& vsize) override;
   unsigned short GetStyleLanguage(void* style) override;
   int GetStyleFeatureCount(void* style) override;
   void GetStyleFeature(void* style, int index, int& tag, int& choice) override;
   float GetStyleTracking(void* style) override;
   bool UseFontKerning(void* style, ZuFontDict* font) override;
-  bool GetPairKerning(void* s1, int g1, void* s2, int g2, bool rtl, float& x, float& y,
-                      ZuFontDict* f1, ZuFontDict* f2) override;
+  bool GetPairKerning(void* style1, int glyph1, void* style2, int glyph2,
+                      bool rightToLeft, float& x, float& y, ZuFontDict* font1,
+                      ZuFontDict* font2) override;
   int GetStyleDiacPosPolicy(void* style) override;
   bool IsStyleMirroring(void* style) override;
   ZuDigitSet GetStyleDigitSubstitution(void* style) override;
@@ -87,7 +87,8 @@ class FakeStyleClient : public CalyraStyleClientControl {
   void GetStyleDiacUserOffsets(void* style, float& x, float& y) override;
   CalyraExceptionKind GetCharException(void* style, unsigned int ch, int& glyph,
                                        float& width) override;
-  int GetAutoText(void* style, int position, unsigned int* buffer, int size) override;
+  int GetAutoText(void* style, int position, unsigned int* buffer,
+                  int size) override;
   float GetExceptionWidth(void* style, int position) override;
   float GetLeftOpticalMargin(void* style, int glyph) override;
   float GetRightOpticalMargin(void* style, int glyph) override;
@@ -96,10 +97,12 @@ class FakeStyleClient : public CalyraStyleClientControl {
                          int size) override;
 
  private:
-  FakeStyle& Of(void* style);
-  void Note(const char* name);
-  std::map<std::string, int> fCalls;
-  std::map<std::pair<void*, int>, int> fAutoTextAsks;
+  FakeStyle& Log(const char* entry, void* style);
+
+  std::map<void*, FakeStyle> fStyles;
+  std::map<std::tuple<void*, int, int>, std::vector<uint8_t>> fAttributes;
+  std::vector<std::string> fCalls;
+  std::vector<std::pair<int, int>> fAttributeCalls;
 };
 
 }  // namespace zutest
