@@ -11,6 +11,8 @@
 #include "composer/engines/ZuRomanScript.h"
 #include "composer/engines/ZuThaanaScript.h"
 #include "composer/engines/ZuUnknownScript.h"
+#include "scripts/joining/ZuArabicScript.h"
+#include "scripts/joining/ZuSyriacScript.h"
 #include "zuvari/ZuClientSettings.h"
 #include "zuvari/ZuFontAccess.h"
 #include "zuvari/ZuFontContext.h"
@@ -33,9 +35,11 @@ constexpr EngineLine kEngineLines[] = {
     {-2, &MakeBaseScript},
     {-1, &MakeZuUnknownScript},
     {0, &MakeZuRomanScript},
+    {4, &MakeZuArabicScript},
     {6, &MakeZuGreekScript},
     {7, &MakeZuCyrillicScript},
     {27, &MakeZuMongolianScript},
+    {86, &MakeZuSyriacScript},
     {87, &MakeZuThaanaScript},
 };
 
