@@ -51,7 +51,7 @@ void ZuCursiveScript::ComputeCursivity(int start, int count, unsigned short lang
   if (!c) return;
   ZuVector<int>& forms = c->GetShapingBuffer();
   CalyraFont* font = c->GetCalyraFont();
-  if (!font || start < 0 || count <= 0 || forms.Resize(count, 0) != 0) {
+  if (!font || start < 0 || count <= 0 || forms.Resize(count) != 0) {
     forms.Resize(0);
     return;
   }

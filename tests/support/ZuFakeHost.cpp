@@ -230,7 +230,7 @@ int FakeFontAccess::RunSubsts(const FakeLayoutAnswer& answer,
       }
     }
   }
-  *count = n;
+  *count = n + answer.fCountDelta;
   return answer.fResult;
 }
 
@@ -248,6 +248,8 @@ int FakeFontAccess::ZuApplyOTFeatures(ZuFontInstance* instance,
     call.fFlags = info->fFlags;
     if (info->fTags && info->fCount > 0)
       call.fTags.assign(info->fTags, info->fTags + info->fCount);
+    if (info->fRanges && info->fCount > 0)
+      call.fRanges.assign(info->fRanges, info->fRanges + 2 * info->fCount);
     call.fScript = info->fScriptTag ? info->fScriptTag : "";
     call.fLanguage = info->fLanguageTag ? info->fLanguageTag : "";
     call.fHasCallbacks = info->fCallbacks != nullptr;
@@ -261,7 +263,10 @@ int FakeFontAccess::ZuApplyOTFeatures(ZuFontInstance* instance,
   int result = 0;
   if (!font || !glyphs || !count || !capacity) {
     result = 1;
-  } else if (!fLayoutAnswers.empty()) {
+  } else if (!fLayoutAnswers.empty() &&
+             (fAnswersOnlyWith == 0 ||
+              std::find(call.fTags.begin(), call.fTags.end(), fAnswersOnlyWith) !=
+                  call.fTags.end())) {
     FakeLayoutAnswer answer = fLayoutAnswers.front();
     fLayoutAnswers.pop_front();
     if (answer.fResult == kZuOTArrayTooSmall) {

@@ -84,6 +84,9 @@ struct FakeLayoutAnswer {
   // For 6: the count and capacity written back (0: computed).
   int fNeededCount = 0, fNeededCapacity = 0;
   std::vector<FakeSubst> fSubsts;
+  // Added to the count written back: a count no reported substitution
+  // explains.
+  int fCountDelta = 0;
 };
 
 // A scripted answer of ZuTranscode, taken in order; without one the host
@@ -110,6 +113,7 @@ struct FakeLayoutCall {
   int fCapacity;
   uint16_t fVersion, fFlags;
   std::vector<ZuOTTag> fTags;
+  std::vector<int> fRanges;  // two per tag, when the call gave ranges
   std::string fScript, fLanguage;
   bool fHasOrigin;
   float fOrigin[2];
@@ -126,6 +130,8 @@ class FakeFontAccess : public IZuFontAccess {
   std::vector<FakeFont> fFonts;
   std::vector<FakeFamily> fFamilies;
   std::deque<FakeLayoutAnswer> fLayoutAnswers;
+  // When set, only calls that ask for this tag take the scripted answers.
+  ZuOTTag fAnswersOnlyWith = 0;
   std::vector<FakeLayoutCall> fLayoutCalls;
   std::deque<FakeTranscodeAnswer> fTranscodeAnswers;
   std::vector<FakeTranscodeCall> fTranscodeCalls;
