@@ -18,6 +18,7 @@ PACKAGES=(
   libicu-dev libfribidi-dev unicode-data
   libfreetype-dev fonts-dejavu-core fonts-noto-core
   python3-fonttools libharfbuzz-dev libharfbuzz-bin
+  fonts-sil-scheherazade fonts-sil-ezra culmus
 )
 
 install_missing() {
