@@ -4,6 +4,7 @@
 // only). Positions are not compared here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -16,8 +17,10 @@
 #include "ZuHostServices.h"
 #include "ZuLineStyleClient.h"
 #include "ZuSkip.h"
+#include "composer/CalyraFont.h"
 #include "composer/CalyraImpl.h"
 #include "fonts/ZuFontContextImpl.h"
+#include "zuvari/ZuFontCache.h"
 #include "zuvari/ZuSubstitutionLog.h"
 
 #ifdef ZU_HAVE_HARFBUZZ
@@ -230,6 +233,54 @@ TEST_F(JoiningOnHost, GlyphsAndClustersMatchHarfBuzzButTheListedDifferences) {
                                  << "\n ours:   " << Show(ours) << "\n theirs: " << Show(theirs);
     }
     std::printf("%-26s %d of %d lines agree with HarfBuzz\n", font.fName, agree, total);
+  }
+}
+
+// The copies of DejaVu Sans the build makes: without its "arab" GSUB script
+// the engine takes the presentation forms the font maps, and HarfBuzz its
+// own presentation-form fallback. (The copy without GPOS serves the Hebrew
+// engine's ligatures.)
+TEST_F(JoiningOnHost, DejaVuCopiesWithoutArabicFormsOrGPOS) {
+  const std::string dir = ZU_FONT_VARIANTS_DIR;
+  const std::string noArab = dir + "/DejaVuSans-NoArab.ttf", noGpos = dir + "/DejaVuSans-NoGPOS.ttf";
+  if (!std::filesystem::exists(noArab) || !std::filesystem::exists(noGpos)) {
+    ZU_SKIP_MISSING() << "the DejaVu Sans copies were not made (fonts-dejavu-core, python3-fonttools)";
+  }
+  struct Case {
+    const char* fFont;
+    const char* fPath;
+    Text fText;
+    std::vector<int> fPresentationForms;  // code points the line must show
+  } cases[] = {
+      {"DejaVuSans-NoArab", noArab.c_str(), kTexts[2], {}},
+      {"DejaVuSans-NoArab", noArab.c_str(), kTexts[3], {}},
+      {"DejaVuSans-NoArab", noArab.c_str(), kTexts[6], {}},
+  };
+  std::set<std::string> added;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fText.fName);
+    if (added.insert(c.fPath).second) ASSERT_EQ(fAccess.AddPath(c.fPath), 1) << c.fPath;
+    ZuFontDict* dict = fAccess.FindFont(c.fFont);
+    ASSERT_NE(dict, nullptr) << c.fFont;
+    fInfo.fScripts[dict] = {-1, 0, 4, 5};
+    Font font{c.fFont, c.fPath, "fonts-dejavu-core"};
+    Glyphs ours = Compose(dict, c.fText);
+    Glyphs theirs = HarfBuzz(font, c.fText);
+    EXPECT_EQ(ours, theirs) << "\n ours:   " << Show(ours) << "\n theirs: " << Show(theirs);
+    fContext->Cache()->Open();
+    CalyraFont* object = fContext->Cache()->GetFont(dict);
+    fContext->Cache()->Close();
+    ASSERT_NE(object, nullptr);
+    if (c.fText.fScript == HB_SCRIPT_ARABIC) {
+      EXPECT_EQ(object->ProbeBasicSupport(4, IZuFont::kSelJoiningForms), IZuFont::kSupportEmulated);
+    } else {
+      EXPECT_EQ(object->ProbeBasicSupport(5, IZuFont::kSelStandardLigatures),
+                IZuFont::kSupportEmulated);
+      for (int cp : c.fPresentationForms) {
+        int glyph = object->GetNominalGlyphID(unsigned(cp));
+        EXPECT_NE(std::find(ours.ids.begin(), ours.ids.end(), glyph), ours.ids.end()) << cp;
+      }
+    }
   }
 }
 
