@@ -35,6 +35,9 @@ class CalyraFontOT : public CalyraFontUC {
                      SubstitutionLog& log) override;
   int FillGlyphInfo(GlyphInfo* record, int glyph) override;
   ZuOTTag* PeekAvailableFeatures(unsigned short language, int& count) override;
+  void GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) override;
+  void PositionCursivity(CalyraImpl* impl) override;
+  void PositionMarks(CalyraImpl* impl) override;
 
   static const char* GetLanguageTag(unsigned short language);
   static const char* GetScriptTagForLang(unsigned short language);

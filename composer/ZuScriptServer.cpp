@@ -11,6 +11,7 @@
 #include "composer/engines/ZuRomanScript.h"
 #include "composer/engines/ZuThaanaScript.h"
 #include "composer/engines/ZuUnknownScript.h"
+#include "scripts/ZuHebrewScript.h"
 #include "scripts/joining/ZuArabicScript.h"
 #include "scripts/joining/ZuSyriacScript.h"
 #include "zuvari/ZuClientSettings.h"
@@ -36,6 +37,7 @@ constexpr EngineLine kEngineLines[] = {
     {-1, &MakeZuUnknownScript},
     {0, &MakeZuRomanScript},
     {4, &MakeZuArabicScript},
+    {5, &MakeZuHebrewScript},
     {6, &MakeZuGreekScript},
     {7, &MakeZuCyrillicScript},
     {27, &MakeZuMongolianScript},
