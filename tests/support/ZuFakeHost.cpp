@@ -248,8 +248,6 @@ int FakeFontAccess::ZuApplyOTFeatures(ZuFontInstance* instance,
     call.fFlags = info->fFlags;
     if (info->fTags && info->fCount > 0)
       call.fTags.assign(info->fTags, info->fTags + info->fCount);
-    if (info->fRanges && info->fCount > 0)
-      call.fRanges.assign(info->fRanges, info->fRanges + 2 * info->fCount);
     call.fScript = info->fScriptTag ? info->fScriptTag : "";
     call.fLanguage = info->fLanguageTag ? info->fLanguageTag : "";
     call.fHasCallbacks = info->fCallbacks != nullptr;

@@ -127,7 +127,6 @@ struct FakeLayoutCall {
   int fCapacity;
   uint16_t fVersion, fFlags;
   std::vector<ZuOTTag> fTags;
-  std::vector<int> fRanges;  // two per tag, when the call gave ranges
   std::string fScript, fLanguage;
   bool fHasOrigin;
   float fOrigin[2];
