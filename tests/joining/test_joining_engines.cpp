@@ -3,7 +3,11 @@
 // and the OpenType font's commit call with what the host answers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
+
 #include "JoiningEnv.h"
+#include "ZuSkip.h"
 #include "composer_fonts/FontTestEnv.h"
 #include "composer_fonts/RunComposer.h"
 #include "composer/ZuScriptServer.h"
@@ -190,4 +194,32 @@ TEST(JoiningEngines, OverriddenGlyphsAreCommittedFromTheTableNotByTag) {
   ASSERT_EQ(f.Commits().size(), 1u);
   EXPECT_EQ(f.Commits()[0].fTags, (std::vector<ZuOTTag>{Tag("init"), Tag("fina"), Tag("calt")}));
   EXPECT_EQ(f.fComposer.Glyphs(), (std::vector<int>{0xFE91, 0xFEF4, 0xFE90}));
+}
+
+// The Syriac letters the engine knows (their shaping properties) against
+// the joining letters of Unicode's ArabicShaping.txt: the same but for the
+// Persian and Sogdian letters U+072D-072F and U+074D-074F the table leaves
+// out.
+TEST(JoiningEngines, SyriacLettersAgainstUnicodeJoiningTypes) {
+  const char* path = "/usr/share/unicode/ArabicShaping.txt";
+  FILE* file = std::fopen(path, "r");
+  if (!file) {
+    ZU_SKIP_MISSING() << path << " is missing (unicode-data)";
+  }
+  std::set<unsigned> unicode, ours;
+  char line[256];
+  while (std::fgets(line, sizeof line, file)) {
+    unsigned cp = 0;
+    char type = 0;
+    if (std::sscanf(line, "%x; %*[^;]; %c", &cp, &type) != 2) continue;
+    if (cp >= 0x0710 && cp <= 0x074F && (type == 'D' || type == 'R')) unicode.insert(cp);
+  }
+  std::fclose(file);
+  for (unsigned cp = 0x0700; cp <= 0x077F; ++cp)
+    if (CodeInfo::GetShapingProps(cp) & GlyphInfo::kIsSeenLike && cp <= 0x074F) ours.insert(cp);
+  std::set<unsigned> missing;
+  for (unsigned cp : unicode)
+    if (!ours.count(cp)) missing.insert(cp);
+  EXPECT_EQ(missing, (std::set<unsigned>{0x072D, 0x072E, 0x072F, 0x074D, 0x074E, 0x074F}));
+  for (unsigned cp : ours) EXPECT_TRUE(unicode.count(cp)) << std::hex << cp;
 }
