@@ -50,7 +50,7 @@ const Font kFonts[] = {
 };
 
 // The language rows of the composer and the tags HarfBuzz takes.
-constexpr unsigned short kArabic = 1, kFarsi = 16, kSyriac = 60, kUrdu = 62;
+constexpr unsigned short kArabic = 1, kFarsi = 16, kHebrew = 21, kSyriac = 60, kUrdu = 62;
 
 struct Text {
   const char* fName;
@@ -238,8 +238,8 @@ TEST_F(JoiningOnHost, GlyphsAndClustersMatchHarfBuzzButTheListedDifferences) {
 
 // The copies of DejaVu Sans the build makes: without its "arab" GSUB script
 // the engine takes the presentation forms the font maps, and HarfBuzz its
-// own presentation-form fallback. (The copy without GPOS serves the Hebrew
-// engine's ligatures.)
+// own presentation-form fallback; without GPOS the library's Hebrew
+// ligatures form the presentation forms HarfBuzz composes.
 TEST_F(JoiningOnHost, DejaVuCopiesWithoutArabicFormsOrGPOS) {
   const std::string dir = ZU_FONT_VARIANTS_DIR;
   const std::string noArab = dir + "/DejaVuSans-NoArab.ttf", noGpos = dir + "/DejaVuSans-NoGPOS.ttf";
@@ -255,6 +255,10 @@ TEST_F(JoiningOnHost, DejaVuCopiesWithoutArabicFormsOrGPOS) {
       {"DejaVuSans-NoArab", noArab.c_str(), kTexts[2], {}},
       {"DejaVuSans-NoArab", noArab.c_str(), kTexts[3], {}},
       {"DejaVuSans-NoArab", noArab.c_str(), kTexts[6], {}},
+      {"DejaVuSans-NoGPOS", noGpos.c_str(),
+       {"hebrew-ligatures", U"\u05E9\u05C1\u05DC\u05D5\u05B9\u05DD \u05D1\u05BC\u05D9\u05EA",
+        kHebrew, "he", HB_SCRIPT_HEBREW},
+       {0xFB2A, 0xFB4B, 0xFB31}},
   };
   std::set<std::string> added;
   for (const Case& c : cases) {
