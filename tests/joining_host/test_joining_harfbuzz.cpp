@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -95,18 +96,65 @@ struct Difference {
   const char* fReason;
 };
 const Difference kDifferences[] = {
+#define ZU_GLYPH_DIFFERENCES
 #include "JoiningDifferences.inc"
+#undef ZU_GLYPH_DIFFERENCES
+};
+// Lines whose glyphs agree but whose advances legitimately differ.
+const Difference kAdvanceDifferences[] = {
+#define ZU_ADVANCE_DIFFERENCES
+#include "JoiningDifferences.inc"
+#undef ZU_ADVANCE_DIFFERENCES
 };
 
 struct Glyphs {
   std::vector<int> ids, clusters;
-  bool operator==(const Glyphs&) const = default;
+  std::vector<float> advances;  // font units, logical order; not compared by ==
+  bool operator==(const Glyphs& o) const { return ids == o.ids && clusters == o.clusters; }
 };
 
 // The substitution features both sides ask for beyond the joining forms;
 // positioning is off on HarfBuzz's side, as are the features the composer
 // does not apply ("mset", "stch").
 const char* const kStyleFeatures[] = {"rlig", "calt", "clig", "liga"};
+
+// HarfBuzz with every default feature but "mset" and "stch": advances for
+// the position check.
+Glyphs HarfBuzzPositioned(const Font& font, const Text& text, unsigned* upem) {
+  hb_blob_t* blob = hb_blob_create_from_file(font.fPath);
+  hb_face_t* face = hb_face_create(blob, 0);
+  hb_font_t* hbFont = hb_font_create(face);
+  *upem = hb_face_get_upem(face);
+  hb_buffer_t* buf = hb_buffer_create();
+  hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(text.fText.data()),
+                      int(text.fText.size()), 0, int(text.fText.size()));
+  hb_buffer_set_direction(buf, HB_DIRECTION_RTL);
+  hb_buffer_set_script(buf, text.fScript);
+  hb_buffer_set_language(buf, hb_language_from_string(text.fHbLanguage, -1));
+  hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_CHARACTERS);
+  std::vector<hb_feature_t> features;
+  for (const char* off : {"mset", "stch", "rtlm", "rtla", "rclt"}) {
+    hb_feature_t f;
+    hb_feature_from_string(off, -1, &f);
+    f.value = 0;
+    features.push_back(f);
+  }
+  hb_shape(hbFont, buf, features.data(), unsigned(features.size()));
+  unsigned n = 0;
+  hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+  hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+  Glyphs out;
+  for (unsigned k = n; k-- > 0;) {
+    out.ids.push_back(int(info[k].codepoint));
+    out.clusters.push_back(int(info[k].cluster));
+    out.advances.push_back(float(pos[k].x_advance));
+  }
+  hb_buffer_destroy(buf);
+  hb_font_destroy(hbFont);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+  return out;
+}
 
 Glyphs HarfBuzz(const Font& font, const Text& text) {
   hb_blob_t* blob = hb_blob_create_from_file(font.fPath);
@@ -159,10 +207,12 @@ class JoiningOnHost : public ::testing::Test {
     delete fContext;
   }
 
-  Glyphs Compose(ZuFontDict* font, const Text& text) {
+  // At size 1, or at the size given (the font's units per em for the
+  // position check), with the advances of the glyphs in font units.
+  Glyphs Compose(ZuFontDict* font, const Text& text, float size = 1) {
     zutest::LineStyle style;
     style.fFont = font;
-    style.fH = style.fV = 1;
+    style.fH = style.fV = size;
     style.fLigatures = true;
     style.fKashidas = true;
     style.fMirroring = true;
@@ -178,13 +228,16 @@ class JoiningOnHost : public ::testing::Test {
     fComposer->SetLevels(1, levels.data());
     fComposer->CreateRun(&style, 0, n);
     Glyphs out;
-    EXPECT_EQ(fComposer->DoShaping(0), n);
+    EXPECT_EQ(fComposer->DoShaping(1), n);
     SubstitutionLog& log = fComposer->GetLog();
     EXPECT_EQ(log.Verify(n, fComposer->GetNumStrikes()), 0);
     for (int g = 0; g < fComposer->GetNumStrikes(); ++g) {
       out.ids.push_back(fComposer->GetStrikes()[g].fGlyphID);
       int hundredths = 0;
       out.clusters.push_back(log.OutputToInput(g, hundredths, 0));
+      float next = g + 1 < fComposer->GetNumStrikes() ? fComposer->GetStrikes()[g + 1].fX
+                                                      : fComposer->GetWidth();
+      out.advances.push_back(next - fComposer->GetStrikes()[g].fX);
     }
     return out;
   }
@@ -216,7 +269,7 @@ TEST_F(JoiningOnHost, GlyphsAndClustersMatchHarfBuzzButTheListedDifferences) {
     ZuFontDict* dict = fAccess.FindFont(font.fName);
     ASSERT_NE(dict, nullptr) << font.fName;
     fInfo.fScripts[dict] = {-1, 0, 4, 86};
-    int agree = 0, total = 0;
+    int agree = 0, total = 0, placedAgree = 0, placedTotal = 0;
     for (const Text& text : kTexts) {
       bool syriacText = text.fScript == HB_SCRIPT_SYRIAC;
       bool syriacFont = std::string(font.fName) == "NotoSansSyriac-Regular";
@@ -226,13 +279,43 @@ TEST_F(JoiningOnHost, GlyphsAndClustersMatchHarfBuzzButTheListedDifferences) {
       Glyphs theirs = HarfBuzz(font, text);
       bool same = ours == theirs;
       agree += same;
+      if (same) {
+        // Positioning: the same advances within a font unit at size = units
+        // per em.
+        unsigned upem = 0;
+        Glyphs placed = HarfBuzzPositioned(font, text, &upem);
+        Glyphs composed = Compose(dict, text, float(upem));
+        if (placed == composed) {
+          bool near = true;
+          for (size_t g = 0; g < placed.advances.size(); ++g)
+            near = near && std::abs(placed.advances[g] - composed.advances[g]) <= 1;
+          placedAgree += near;
+          ++placedTotal;
+          bool listedAdvances = false;
+          for (const Difference& d : kAdvanceDifferences)
+            listedAdvances |= font.fName == std::string(d.fFont) && text.fName == std::string(d.fText);
+          EXPECT_EQ(near, !listedAdvances)
+              << font.fName << " " << text.fName
+              << (listedAdvances ? ": advances listed as different but agree" : ": advances differ");
+          if (!near) {
+            std::string a, b;
+            for (size_t g = 0; g < placed.advances.size(); ++g) {
+              a += std::to_string(int(std::lround(composed.advances[g]))) + " ";
+              b += std::to_string(int(std::lround(placed.advances[g]))) + " ";
+            }
+            std::printf("  advances differ: %s %s\n   ours   %s\n   theirs %s\n", font.fName,
+                        text.fName, a.c_str(), b.c_str());
+          }
+        }
+      }
       bool expected = listed.count({font.fName, text.fName}) != 0;
       EXPECT_EQ(same, !expected) << font.fName << " " << text.fName
                                  << (expected ? ": listed as a difference but agrees"
                                               : ": differs")
                                  << "\n ours:   " << Show(ours) << "\n theirs: " << Show(theirs);
     }
-    std::printf("%-26s %d of %d lines agree with HarfBuzz\n", font.fName, agree, total);
+    std::printf("%-26s %d of %d lines agree with HarfBuzz; advances: %d of %d\n", font.fName,
+                agree, total, placedAgree, placedTotal);
   }
 }
 
