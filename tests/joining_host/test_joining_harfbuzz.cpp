@@ -25,6 +25,9 @@
 #include "zuvari/ZuSubstitutionLog.h"
 
 #ifdef ZU_HAVE_HARFBUZZ
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include <hb.h>
 
 namespace {
@@ -209,8 +212,8 @@ class JoiningOnHost : public ::testing::Test {
 
   // At size 1, or at the size given (the font's units per em for the
   // position check), with the advances of the glyphs in font units.
-  Glyphs Compose(ZuFontDict* font, const Text& text, float size = 1) {
-    zutest::LineStyle style;
+  Glyphs Compose(ZuFontDict* font, const Text& text, float size = 1, uint8_t level = 1) {
+    zutest::LineStyle style = fClient.fDefault;
     style.fFont = font;
     style.fH = style.fV = size;
     style.fLigatures = true;
@@ -224,8 +227,8 @@ class JoiningOnHost : public ::testing::Test {
            -1});
     int n = int(text.fText.size());
     fComposer->SetUnicodes(reinterpret_cast<const unsigned int*>(text.fText.data()), n);
-    std::vector<uint8_t> levels(size_t(n), 1);
-    fComposer->SetLevels(1, levels.data());
+    std::vector<uint8_t> levels(size_t(n), level);
+    fComposer->SetLevels(level, levels.data());
     fComposer->CreateRun(&style, 0, n);
     Glyphs out;
     EXPECT_EQ(fComposer->DoShaping(1), n);
@@ -369,6 +372,90 @@ TEST_F(JoiningOnHost, DejaVuCopiesWithoutArabicFormsOrGPOS) {
       }
     }
   }
+}
+
+// FreeType's outline box (x) and advance of a glyph in font units.
+struct FtGlyph {
+  float left = 0, right = 0, advance = 0;
+};
+FtGlyph FreeTypeGlyph(FT_Face face, int glyph) {
+  FtGlyph out;
+  if (FT_Load_Glyph(face, FT_UInt(glyph), FT_LOAD_NO_SCALE) != 0) return out;
+  out.advance = float(face->glyph->advance.x);
+  if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_points > 0) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    out.left = float(box.xMin);
+    out.right = float(box.xMax);
+  }
+  return out;
+}
+
+// Hebrew points placed by the library (policy 0x80, 0x40 clear) at size =
+// units per em: the glyphs are HarfBuzz's, each mark's x offset is its
+// rule's formula over FreeType's boxes and the composer's pen positions, y
+// stays 0.
+TEST_F(JoiningOnHost, HebrewMarksPlacedByTheirRules) {
+  const Font fonts[] = {
+      {"NotoSansHebrew-Regular", "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf",
+       "fonts-noto-core"},
+      {"EzraSIL", "/usr/share/fonts/truetype/ezra/SILEOT.ttf", "fonts-sil-ezra"},
+  };
+  // Marks without a precomposed form (HarfBuzz composes those the font
+  // has): lamed with hiriq (centred) and holam (on its own origin), bet with
+  // segol accent (right edge on the base's left), pazer (left edges),
+  // telisha gedola (right edges) and yetiv (left edge on the base's right).
+  const Text text{"hebrew-points",
+                  U"\u05DC\u05B4 \u05DC\u05B9 \u05D1\u0592 \u05D1\u05A1 \u05D1\u05A0 \u05D1\u059A",
+                  21, "he", HB_SCRIPT_HEBREW};
+  const std::map<unsigned, int> rules = {{0x05B4, 1}, {0x05B9, 6}, {0x0592, 2},
+                                         {0x05A1, 3}, {0x05A0, 4}, {0x059A, 5}};
+  FT_Library library;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  for (const Font& font : fonts) {
+    SCOPED_TRACE(font.fName);
+    if (!std::filesystem::exists(font.fPath)) {
+      FT_Done_FreeType(library);
+      ZU_SKIP_MISSING() << font.fName << " is missing (" << font.fPackage << ")";
+    }
+    ASSERT_EQ(fAccess.AddPath(font.fPath), 1);
+    ZuFontDict* dict = fAccess.FindFont(font.fName);
+    ASSERT_NE(dict, nullptr);
+    fInfo.fScripts[dict] = {-1, 0, 5};
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(library, font.fPath, 0, &face), 0);
+    float upem = float(face->units_per_EM);
+    fClient.fDefault.fDiacPosPolicy = 0x80;
+    Glyphs ours = Compose(dict, text, upem, 0);
+    Glyphs theirs = HarfBuzz(font, text);
+    EXPECT_EQ(ours, theirs) << "\n ours:   " << Show(ours) << "\n theirs: " << Show(theirs);
+    int checked = 0;
+    for (int i = 1; i < fComposer->GetNumStrikes(); ++i) {
+      auto rule = rules.find(text.fText[size_t(ours.clusters[size_t(i)])]);
+      // Marks the font lacks are drawn as its missing glyph.
+      if (rule == rules.end() || fComposer->GetStrikes()[i].fGlyphID == 0) continue;
+      const ZuRealGlyphPoint* strikes = fComposer->GetStrikes();
+      FtGlyph base = FreeTypeGlyph(face, strikes[i - 1].fGlyphID);
+      FtGlyph mark = FreeTypeGlyph(face, strikes[i].fGlyphID);
+      float left = strikes[i - 1].fX, right = left + base.advance, origin = right;
+      float x = 0;
+      switch (rule->second) {
+        case 1: x = (left + right - mark.left - mark.right) / 2 - origin; break;
+        case 2: x = left - mark.right - origin; break;
+        case 3: x = left - mark.left - origin; break;
+        case 4: x = right - mark.right - origin; break;
+        case 5: x = right - mark.left - origin; break;
+        case 6: x = (mark.right + mark.left) / -2; break;
+      }
+      EXPECT_NEAR(fComposer->GetDiacXOffsets()[i], x, 0.5) << "mark at " << i;
+      EXPECT_EQ(fComposer->GetDiacYOffsets()[i], 0) << "mark at " << i;
+      ++checked;
+    }
+    EXPECT_GE(checked, 2);
+    std::printf("%-26s %d marks placed by their rules\n", font.fName, checked);
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
 }
 
 }  // namespace
