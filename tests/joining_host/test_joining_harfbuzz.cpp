@@ -399,7 +399,13 @@ TEST_F(JoiningOnHost, HebrewMarksPlacedByTheirRules) {
   const Font fonts[] = {
       {"NotoSansHebrew-Regular", "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf",
        "fonts-noto-core"},
+      {"NotoSerifHebrew-Regular", "/usr/share/fonts/truetype/noto/NotoSerifHebrew-Regular.ttf",
+       "fonts-noto-core"},
       {"EzraSIL", "/usr/share/fonts/truetype/ezra/SILEOT.ttf", "fonts-sil-ezra"},
+      {"DavidCLM-Medium", "/usr/share/fonts/truetype/culmus/DavidCLM-Medium.otf", "culmus"},
+      {"FrankRuehlCLM-Medium", "/usr/share/fonts/truetype/culmus/FrankRuehlCLM-Medium.ttf",
+       "culmus"},
+      {"MiriamCLM-Book", "/usr/share/fonts/truetype/culmus/MiriamCLM-Book.ttf", "culmus"},
   };
   // Marks without a precomposed form (HarfBuzz composes those the font
   // has): lamed with hiriq (centred) and holam (on its own origin), bet with
