@@ -536,12 +536,6 @@ class CalyraImpl : public IZuCalyra {
   // A run of one glyph at p with that glyph's facts.
   CalyraOutputRun RunAt(int p) const;
 
-  // The exception kind at an index, 0 outside the arrays.
-  int GetExceptionKind(int i) const {
-    return i >= 0 && i < fExceptionKinds.Size() ? fExceptionKinds[i] : 0;
-  }
-  const ZuVector<int>& GetHiddenPositions() const { return fHiddenPositions; }
-
  protected:
   // DoShaping without its guard against a throwing host callback.
   int ShapeLine(int flags);
@@ -562,13 +556,14 @@ class CalyraImpl : public IZuCalyra {
     if (!fPipelineStatus) fPipelineStatus = status;
   }
   bool Failed() const { return fPipelineStatus != 0; }
-  // Replays the log from fSyncedLogSize over one per-position array; false
-  // (and Fail) when memory runs out or the records do not fit it.
   // Whether manual kerning between the non-mark glyph q and glyph p cuts a
   // run of count glyphs.
   bool CutsForKerning(int q, int p, int count, int flags);
   // Flag 1 of the enumerations: visual order and engine offsets.
   void FinishRun(CalyraOutputRun& run, int flags);
+  // Replays the log records from token from over one per-position array of
+  // n elements, which grows to extent first; false (and Fail) when memory
+  // runs out or the records do not fit it.
   template <class T>
   bool ReplayArray(ZuVector<T>& array, int n, int extent, int from) {
     if (array.Resize(extent > n ? extent : n) != 0) {
@@ -599,13 +594,15 @@ class CalyraImpl : public IZuCalyra {
   ZuVector<uint8_t> fHostLevels;
   ZuVector<void*> fHostStyles;
   CalyraFeatureSet fHostFeatures;
-  // The arrays above hold the host's input and fUnicodes, fLevels, fStyles
-  // and fFeatures are shaped.
+  // Set while the arrays above hold the host's input and fUnicodes,
+  // fLevels, fStyles and fFeatures hold a shaped line.
   bool fHostInputKept = false;
   int fPipelineStatus = 0;
-  // Scratch of the automatic-text expansion, kept as members so that a
-  // throwing callback leaves nothing to free.
+  // Scratch filled while host callbacks are asked, kept as members so that
+  // a throwing callback leaves nothing to free.
   ZuVector<unsigned int> fAutoTextBuffer;
   ZuVector<short> fAutoTextClasses, fAutoTextResolved;
   ZuVector<unsigned short> fAutoTextLanguages;
+  // The runs of visual glyph runs, gathered while style callbacks answer.
+  ZuVector<InternalCalyraGlyphRun> fVisualRuns;
 };

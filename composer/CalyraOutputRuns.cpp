@@ -182,7 +182,8 @@ int CalyraImpl::PrepareGlyphRuns(bool visual) {
     return 0;
   }
   int n = fStrikes.Size();
-  ZuVector<InternalCalyraGlyphRun> runs;
+  ZuVector<InternalCalyraGlyphRun>& runs = fVisualRuns;
+  runs.Resize(0);
   InitOutputRunEnum(0);
   while (NextOutputRun(run, 1)) {
     InternalCalyraGlyphRun r{run, 0, 0, 0};

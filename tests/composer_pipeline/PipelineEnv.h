@@ -29,7 +29,10 @@ class Probe : public CalyraImpl {
   using CalyraImpl::fEndStyles;
   using CalyraImpl::fExceptionKinds;
   using CalyraImpl::fFeatures;
+  using CalyraImpl::fHiddenPositions;
   using CalyraImpl::fHostUnicodes;
+  using CalyraImpl::fLogSizeBeforeHiding;
+  using CalyraImpl::fSyncedLogSize;
   using CalyraImpl::fInputCharTypes;
   using CalyraImpl::fJustificationData;
   using CalyraImpl::fLanguage;

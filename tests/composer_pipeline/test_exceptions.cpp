@@ -59,7 +59,9 @@ TEST(Exceptions, EachKindGivesItsGlyphTypeAndWidth) {
     ExpectConsistent(line.C(), 3);
     // The late width is asked at the host's own position.
     if (c.kind == 9)
-      for (int p : line.env.fClient.fExceptionWidthPositions) EXPECT_EQ(p, 1);
+      for (int p : line.env.fClient.fExceptionWidthPositions) {
+        EXPECT_EQ(p, 1);
+      }
   }
 }
 
@@ -116,6 +118,44 @@ TEST(Exceptions, HiddenCharactersInsideALigature) {
   ExpectConsistent(line.C(), 4);
 }
 
+TEST(Exceptions, HiddenGlyphAfterAMergeReadsThePenOfTheReplayedLine) {
+  // "f h1 i h2": both hidden characters moved to the front, then "fi"
+  // ligated; h1 merges into the ligature and h2 ends the line.
+  Env env;
+  Probe& c = *env.fComposer;
+  SubstitutionLog& log = c.GetLog();
+  log.Reset();
+  log.SetInputCount(4);
+  log.SetOutputCount(4);
+  c.fLogSizeBeforeHiding = 0;
+  log.RecordMove(1, 0, 1);
+  log.RecordMove(3, 1, 1);
+  log.StartLigature(2, 0);
+  log.LigatureComponent(2);
+  log.LigatureComponent(3);
+  log.EndLigature(2, 0);
+  c.fHiddenPositions.Resize(0);
+  c.fHiddenPositions.Append(1);
+  c.fHiddenPositions.Append(3);
+  c.fStrikes.Resize(3);
+  c.fStrikes[0] = {3, 0, 0};
+  c.fStrikes[1] = {3, 0, 0};
+  c.fStrikes[2] = {900, 4, 0};
+  c.fWidth = 10;
+  for (ZuVector<void*>* v : {&c.fStyles, &c.fEndStyles}) v->Resize(3, nullptr);
+  c.fLevels.Resize(3, 0);
+  c.fUnicodes.Resize(3, 0u);
+  c.fCompIndexes.Resize(3, 0);
+  c.fJustificationData.Resize(3, JustificationData{});
+  c.fSyncedLogSize = log.GetSubsSize();
+  c.RestoreZWS();
+  ASSERT_EQ(c.GetNumStrikes(), 2);
+  EXPECT_EQ(env.Glyphs(), (std::vector<int>{900, 3}));
+  EXPECT_FLOAT_EQ(c.fStrikes[1].fX, 10);
+  EXPECT_EQ(log.Verify(4, 2), 0);
+  EXPECT_EQ(c.fJustificationData.Size(), 2);
+}
+
 TEST(AutoText, LengthsAndAnswers) {
   struct Case {
     const char* name;
@@ -138,8 +178,9 @@ TEST(AutoText, LengthsAndAnswers) {
     ASSERT_EQ(line.Shape(), 3) << c.name;
     EXPECT_EQ(line.C().GetNumStrikes(), 2 + c.shownLength) << c.name;
     EXPECT_EQ(line.env.fClient.Calls("GetAutoText"), c.asks) << c.name;
-    if (c.claimed.size() == 1 && c.claimed[0] < 0)
+    if (c.claimed.size() == 1 && c.claimed[0] < 0) {
       EXPECT_EQ(line.env.Glyphs()[1], G('#')) << c.name;
+    }
     // The neighbours keep their levels.
     EXPECT_EQ(line.C().fLevels[0], 0);
     ExpectConsistent(line.C(), 3);
@@ -194,7 +235,9 @@ TEST(Hyphens, StartAndEndTexts) {
     ASSERT_EQ(line.Shape(), n) << c.name;
     EXPECT_EQ(line.env.Glyphs(), c.glyphs) << c.name;
     ExpectConsistent(line.C(), n);
-    if (c.end == U"-" && c.text == U"\u05D0") EXPECT_EQ(line.C().fUnicodes[1], 0x5BEu);
+    if (c.end == U"-" && c.text == U"\u05D0") {
+      EXPECT_EQ(line.C().fUnicodes[1], 0x5BEu);
+    }
     if (c.start == U"-") {
       EXPECT_EQ(line.C().fJustificationData[0].fCharType, kCalyraCharNormal) << c.name;
       EXPECT_EQ(line.C().fJustificationData[1].fCharType, kCalyraCharTab) << c.name;
@@ -251,7 +294,9 @@ TEST(ClusterStep, VariationSelectorsAndZeroAdvanceCharacters) {
   }
   Line line(U"a\u200C\u200D\u200E\u200F\r\nb", font);
   ASSERT_EQ(line.Shape(), 8);
-  for (int i = 1; i <= 6; ++i) EXPECT_EQ(line.C().fJustificationData[i].fAdvance, 0) << i;
+  for (int i = 1; i <= 6; ++i) {
+    EXPECT_EQ(line.C().fJustificationData[i].fAdvance, 0) << i;
+  }
   EXPECT_EQ(line.C().fJustificationData[7].fAdvance, kNatural);
   EXPECT_TRUE(line.C().fJustificationData[2].IsJoinForced());
   EXPECT_FALSE(line.C().fJustificationData[1].IsJoinForced());
@@ -293,4 +338,24 @@ TEST(Sync, FeaturesFollowTheLog) {
   ASSERT_EQ(target.Count(), 1);
   EXPECT_EQ(target[0].fFirst, 3);
   EXPECT_EQ(target[0].fLast, 6);
+}
+
+TEST(GlyphOutput, CleanupPassesReplacePlaceholdersAndMarkers) {
+  FakeFont font = LatinFont();
+  font.fCmap[0xFE0F] = 1015;
+  Line line(U"a\u0301\uFE0F", font);
+  ASSERT_EQ(line.Shape(), 3);
+  Probe& c = line.C();
+  ASSERT_EQ(c.GetNumStrikes(), 3);
+  // A missing combining mark is a faked glyph until positions are made.
+  EXPECT_LE(c.GetStrikes()[1].fGlyphID, -2);
+  CalyraOutputRun run;
+  c.InitOutputRunEnum(0);
+  ASSERT_TRUE(c.NextOutputRun(run, 0));
+  c.PrepareRun(run);
+  c.CleanupFakedGlyphs();
+  c.CleanupMarkerGlyphs();
+  // The faked mark becomes .notdef, the selector a zero-advance space.
+  EXPECT_EQ(line.env.Glyphs(), (std::vector<int>{G('a'), 0, kSpace}));
+  EXPECT_EQ(c.fJustificationData[2].fAdvance, 0);
 }

@@ -209,7 +209,7 @@ TEST(GlyphRuns, BidiCharacterTestVisualOrder) {
   Env env;
   std::string line;
   int checked = 0;
-  while (std::getline(file, line) && checked < 3000) {
+  while (std::getline(file, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::vector<std::string> fields;
     std::stringstream ss(line);
@@ -235,5 +235,5 @@ TEST(GlyphRuns, BidiCharacterTestVisualOrder) {
     ASSERT_EQ(c.GetLog().Verify(int(glyphs.size()), int(glyphs.size())), 0) << line;
     ++checked;
   }
-  EXPECT_EQ(checked, 3000);
+  EXPECT_GT(checked, 90000);
 }

@@ -8,7 +8,9 @@
 #include "ZuTestHooks.h"
 #include "composer/CalyraFont.h"
 #include "composer/CalyraScript.h"
+#include "composer/ZuFontCacheImpl.h"
 #include "composer/ZuScriptServer.h"
+#include "zuvari/ZuMem.h"
 #include "zuvari/ZuFontCache.h"
 
 using namespace pipetest;
@@ -155,12 +157,15 @@ TEST(Pipeline, LigatureBandDecidesTheRetry) {
     fresh.fComposer->CreateRun(&plain, 0, 2);
     fresh.fAccess.ClearCalls();
     fresh.fComposer->DoShaping(0);
-    if (!c.ligates) EXPECT_EQ(fresh.Glyphs(), env.Glyphs()) << c.name;
+    if (!c.ligates) {
+      EXPECT_EQ(fresh.Glyphs(), env.Glyphs()) << c.name;
+    }
     int freshCalls = fresh.fAccess.Calls("ZuApplyOTFeatures");
-    if (c.retries)
+    if (c.retries) {
       EXPECT_GT(calls, freshCalls) << c.name;
-    else
+    } else {
       EXPECT_LE(calls, freshCalls + 1) << c.name;
+    }
   }
 }
 
@@ -233,6 +238,7 @@ TEST(Pipeline, EveryFailingAllocationGivesMinusFiveOrALine) {
     ASSERT_EQ(compose(&warm), 7);
     for (int i = 0; i < warm.GetNumStrikes(); ++i) expected.push_back(warm.GetStrikes()[i].fGlyphID);
   }
+  long live = zutest::LiveBlocks();
   long made = zutest::ForEachFailingMalloc(
       [&] {
         Probe* c = new Probe;
@@ -259,6 +265,8 @@ TEST(Pipeline, EveryFailingAllocationGivesMinusFiveOrALine) {
       },
       [&](long, bool) {});
   EXPECT_GT(made, 10);
+  // Nothing a failed composition made is left behind.
+  EXPECT_EQ(zutest::LiveBlocks(), live);
 }
 
 namespace {
@@ -291,4 +299,71 @@ TEST(Pipeline, AnEngineClaimingMoreThanRemainsEndsTheLineCleanly) {
     EXPECT_EQ(env.fComposer->GetUnicodeSize(), 3);
   }
   gZuScriptEngines.fMakers[87 + 2] = saved;
+}
+
+TEST(Pipeline, TrailingDirectionFix) {
+  for (int flags : {0, 2}) {
+    Env env;
+    env.fComposer->SetFont(env.Add(LatinFont()), 12);
+    env.SetText(U"ab c \r");
+    env.SetLevels({0, 0, 0, 0, 0, 0}, 1);
+    ASSERT_EQ(env.fComposer->DoShaping(flags), 6);
+    std::vector<int> levels(env.fComposer->fLevels.PeekArray(),
+                            env.fComposer->fLevels.PeekArray() + 6);
+    // Only the trailing spaces and CR, up to the first other character.
+    std::vector<int> expected = flags ? std::vector<int>{0, 0, 0, 0, 1, 1}
+                                      : std::vector<int>{0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(levels, expected) << flags;
+    ExpectConsistent(*env.fComposer, 6);
+  }
+}
+
+namespace {
+// A font cache that cannot serve one handle.
+class RefusingCache : public ZuFontCacheImpl {
+ public:
+  RefusingCache(ZuAllocPool* codes, ZuAllocPool* glyphs)
+      : ZuFontCacheImpl(nullptr, nullptr, codes, glyphs) {}
+  CalyraFont* GetFont(ZuFontDict* font) override {
+    return font == fRefused ? nullptr : ZuFontCacheImpl::GetFont(font);
+  }
+  ZuFontDict* fRefused = nullptr;
+};
+}  // namespace
+
+TEST(Pipeline, AHandleTheCacheCannotServeAnswersMinusThree) {
+  ZuAllocPool codes(kZuCodeInfoNodeSize, 256, nullptr), glyphs(kZuGlyphInfoNodeSize, 256, nullptr);
+  RefusingCache cache(&codes, &glyphs);
+  zutest::FakeFontAccess access;
+  FallbackFontInfo info;
+  zutest::LineStyleClient client;
+  ZuFontContextImpl context;
+  context.Init(&access, &info, &cache, nullptr, nullptr);
+  {
+    Probe c;
+    c.SetFontContext(&context);
+    c.SetStyleClientControl(&client);
+    FakeStyle style;
+    style.fFont = access.AddFont(LatinFont());
+    style.fH = style.fV = 12;
+    FakeFont compFont = LatinFont("Comp");
+    compFont.fCmap[0xE9] = 501;
+    style.fComplementary = access.AddFont(compFont);
+    std::u32string text = U"a\u00E9";
+    c.SetUnicodes(reinterpret_cast<const unsigned int*>(text.data()), 2);
+    c.CreateRun(&style, 0, 2);
+    // A complementary font the cache cannot serve is no complementary font.
+    cache.fRefused = style.fComplementary;
+    EXPECT_EQ(c.DoShaping(0), 2);
+    EXPECT_EQ(c.GetStrikes()[1].fGlyphID, 0);
+    // Nor can the main font be served: nothing is composed.
+    cache.fRefused = style.fFont;
+    EXPECT_EQ(c.DoShaping(0), -3);
+    EXPECT_EQ(c.GetNumStrikes(), 0);
+    EXPECT_EQ(c.GetUnicodeSize(), 2);
+    cache.fRefused = nullptr;
+    EXPECT_EQ(c.DoShaping(0), 2);
+    EXPECT_EQ(c.GetStrikes()[1].fGlyphID, 501);
+  }
+  context.Terminate();
 }

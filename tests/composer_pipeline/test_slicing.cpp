@@ -1,5 +1,12 @@
 // Slicing, font choice, character adjustment and digits.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "PipelineEnv.h"
+#include "ZuSkip.h"
 #include "composer/CalyraFont.h"
 #include "composer/CalyraScript.h"
 #include "composer/ZuScriptServer.h"
@@ -107,7 +114,9 @@ TEST(FontChoice, MissingCharactersComeFromTheComplementaryOrFallbackFont) {
     EXPECT_EQ(comps, c.compIndexes) << c.name;
     ExpectConsistent(*env.fComposer, 3);
     // The complementary font's own sizes; output runs part at each font.
-    if (c.compIndexes[1] == 1) EXPECT_EQ(env.fComposer->fJustificationData[1].fHSize, 20);
+    if (c.compIndexes[1] == 1) {
+      EXPECT_EQ(env.fComposer->fJustificationData[1].fHSize, 20);
+    }
     env.fComposer->PrepareGlyphRuns(false);
     EXPECT_EQ(env.fComposer->GetNumGlyphRuns(), c.compIndexes[1] != 0 ? 3 : 1) << c.name;
   }
@@ -362,4 +371,23 @@ TEST(FontChoice, EachRunGetsTheEngineVersionOfItsFont) {
   }
   gZuScriptEngines.fMakers[9 + 2] = savedFirst;
   gZuScriptVersions[0].fMakeSecond = savedSecond;
+}
+
+TEST(CharAdjust, GeneratorReproducesTheGreekUppercaseTable) {
+  const char* root = std::getenv("ZU_SOURCE_DIR");
+  std::string dir = root ? root : ZU_SOURCE_DIR;
+  const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  std::string cmd = std::string(python) + " '" + dir + "/tools/gen_greek_uppercase.py' --check 2>&1";
+  FILE* f = popen(cmd.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::string out;
+  char buf[1024];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  int status = pclose(f);
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  if (WEXITSTATUS(status) == 127) {
+    ZU_SKIP_MISSING() << "python3 is missing: " << out;
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zuvari/ZuCalyra.h"
@@ -23,6 +24,9 @@ struct LineException {
 // Automatic text at one position: the text, and the lengths answered on
 // the first, second, ... question (the text's length when not given).
 struct LineAutoText {
+  LineAutoText() = default;
+  LineAutoText(std::vector<uint32_t> text, std::vector<int> claimed = {})
+      : fText(std::move(text)), fClaimed(std::move(claimed)) {}
   std::vector<uint32_t> fText;
   std::vector<int> fClaimed;
 };
