@@ -454,10 +454,11 @@ class Applier {
         Span set = st.Sub16(6 + 2 * size_t(c));
         uint32_t n = set.Count(0, 2, 2);
         int f = FeatureAt(i);
+        // As feature values count: -1, 0 and 1 the first alternate, n the n-th.
         int choice = f >= 0 ? fChoices[size_t(f)] : -1;
-        if (choice < 0) choice = 0;
-        if (uint32_t(choice) >= n) return false;
-        SetGlyph(i, set.U16(2 + 2 * size_t(choice)));
+        uint32_t index = choice <= 1 ? 0 : uint32_t(choice - 1);
+        if (index >= n) return false;
+        SetGlyph(i, set.U16(2 + 2 * size_t(index)));
         Emit(i, kZuOTEventSingle, 1);
         *next = i + 1;
         return true;

@@ -347,8 +347,9 @@ TEST(GlyphOutput, CleanupPassesReplacePlaceholdersAndMarkers) {
   ASSERT_EQ(line.Shape(), 3);
   Probe& c = line.C();
   ASSERT_EQ(c.GetNumStrikes(), 3);
-  // A missing combining mark is a faked glyph until positions are made.
-  EXPECT_LE(c.GetStrikes()[1].fGlyphID, -2);
+  // Positioning ran the clean-up passes: the faked mark is .notdef already,
+  // and running them again changes nothing.
+  EXPECT_EQ(line.env.Glyphs(), (std::vector<int>{G('a'), 0, kSpace}));
   CalyraOutputRun run;
   c.InitOutputRunEnum(0);
   ASSERT_TRUE(c.NextOutputRun(run, 0));

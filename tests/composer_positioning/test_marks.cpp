@@ -153,3 +153,45 @@ TEST(HebrewEngine, TheScriptServerMakesItForHebrew) {
   ASSERT_NE(e, nullptr);
   EXPECT_STREQ(e->GetOTScriptTag(), "hebr");
 }
+
+namespace {
+
+// Thaana fits marks to their base's box. The base's box lies from 0.1 to 0.5
+// em below the baseline; gap set 1 (0.2 above, 0.4 second above).
+FakeFont ThaanaFont(float markBottom) {
+  FakeFont f;
+  f.fFamily = f.fName = "Pos Thaana";
+  f.fNumGlyphs = 1000;
+  f.fAscent = -0.8f;
+  f.fScript = 87;
+  f.fCmap[0x0780] = 800;
+  f.fBoxes[800] = {0, 0.1f, 0.5f, 0.5f};
+  f.fCmap[0x07A6] = 801;
+  f.fBoxes[801] = {-0.1f, -0.5f, 0.1f, markBottom};
+  f.fHasGDEF = true;
+  f.fGlyphClasses[801] = 3;
+  return f;
+}
+
+}  // namespace
+
+TEST(FontMarks, FittingAMarkAboveItsBase) {
+  struct {
+    const char* name;
+    float markBottom, y;
+  } cases[] = {
+      // Between the two gaps: weighted by base top / (mark bottom + gap).
+      {"weighted", -0.3f, -2.4f},
+      // Mark bottom + gap is 0: the simple rule, not a division by zero.
+      {"degenerate", -0.2f, 1.2f},
+  };
+  for (const auto& c : cases) {
+    Env env;
+    env.fComposer->SetFont(env.Add(ThaanaFont(c.markBottom), 87), kSize);
+    env.fClient.fDefault.fDiacPosPolicy = 0x81;
+    env.SetText(U"\u0780\u07A6");
+    env.SetLevels({0, 0});
+    ASSERT_EQ(env.fComposer->DoShaping(1), 2) << c.name;
+    EXPECT_NEAR(env.fComposer->GetDiacYOffsets()[1], c.y, 1e-3) << c.name;
+  }
+}

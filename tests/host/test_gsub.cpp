@@ -37,7 +37,8 @@ TEST_F(Gsub, MultipleSubstitutionGrowsTheArray) {
 
 TEST_F(Gsub, AlternateByChoice) {
   struct Case { int choice; int glyph; bool changed; } cases[] = {
-      {-1, kAAlt1, true}, {0, kAAlt1, true}, {1, kAAlt2, true}, {2, kA, false}};
+      {-1, kAAlt1, true}, {0, kAAlt1, true}, {1, kAAlt1, true}, {2, kAAlt2, true},
+      {3, kA, false}};
   for (const Case& c : cases) {
     Call call{{"salt"}};
     call.choices = {c.choice};
