@@ -4,6 +4,8 @@
 // text with the same font.
 #include <benchmark/benchmark.h>
 
+#include "BenchRatio.h"
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -127,20 +129,6 @@ void BM_FriBidiHarfBuzzLatin(benchmark::State& s) { PeerBench(s, LatinLine); }
 void BM_FriBidiHarfBuzzLatinHebrew(benchmark::State& s) { PeerBench(s, MixedLine); }
 BENCHMARK(BM_FriBidiHarfBuzzLatin);
 BENCHMARK(BM_FriBidiHarfBuzzLatinHebrew);
-
-template <class F>
-double SecondsPerRun(F run) {
-  run();
-  int runs = 0;
-  auto t0 = std::chrono::steady_clock::now();
-  double elapsed = 0;
-  do {
-    run();
-    ++runs;
-    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  } while (elapsed < 0.3);
-  return elapsed / runs;
-}
 #endif
 
 }  // namespace

@@ -64,6 +64,40 @@ bool SameGlyphs(const ZuRealGlyphPoint* a, const ZuRealGlyphPoint* b, int count)
 
 }  // namespace
 
+_t_ZuOTFeatureInfo CalyraFontOT::Block(CalyraImpl* impl, bool rtl, const ZuOTTag* tags,
+                                        int count, uint8_t* changes, const int* ranges,
+                                        ZuOTCallbacks* callbacks) {
+  IZuScript* engine = impl->CurrentScriptObj();
+  _t_ZuOTFeatureInfo info;
+  std::memset(&info, 0, sizeof info);
+  info.fVersion = kZuOTFeatureInfoVersion;
+  info.fFlags = uint16_t(kZuOTPosition | (rtl ? kZuOTRightToLeft : 0));
+  info.fTags = tags;
+  info.fCount = count;
+  info.fChangeAttribs = changes;
+  info.fRanges = ranges;
+  info.fScriptTag = engine ? engine->GetOTScriptTag() : GetScriptTag(impl->CurrentScript());
+  info.fLanguageTag = GetLanguageTag(impl->CurrentLanguage());
+  info.fCallbacks = callbacks;
+  return info;
+}
+
+void CalyraFontOT::ApplyOnCopy(IZuFontAccess* access, CalyraImpl* impl, ZuRealGlyphPoint* copy,
+                               int n, _t_ZuOTFeatureInfo& info) {
+  float origin[2] = {impl->GetWidth(), 0};
+  int count = n, capacity = n;
+  ZuRealGlyphPoint* s = impl->GetStrikes();
+  int start = impl->CurrentRunStart(), end = start + impl->CurrentRunCount();
+  access->ZuApplyOTFeatures(fInstance, copy, &count, &capacity, &info, origin);
+  // A host that changed the count or a glyph failed: no offsets, no
+  // attachments.
+  bool failed = count != n;
+  for (int i = start; i < end && !failed; ++i) failed = copy[i].fGlyphID != s[i].fGlyphID;
+  if (!failed) return;
+  for (int i = 0; i < n; ++i) copy[i].fX = copy[i].fY = 0;
+  if (info.fChangeAttribs) std::memset(info.fChangeAttribs, 0, size_t(n));
+}
+
 void CalyraFontOT::GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) {
   IZuFontAccess* access = Access();
   if (!impl) return;
@@ -198,24 +232,12 @@ void CalyraFontOT::PositionCursivity(CalyraImpl* impl) {
   ZuRealGlyphPoint* copy = nullptr;
   if (!changes || !ScratchWithRun(impl, start, end, copy)) return;
   std::memset(changes, 0, size_t(n));
-  IZuScript* engine = impl->CurrentScriptObj();
   int range[2] = {start, end - 1};
   FontAndComposer pair{this, impl};
   ZuOTCallbacks callbacks = {nullptr, nullptr, &pair, 0};
-  _t_ZuOTFeatureInfo info;
-  std::memset(&info, 0, sizeof info);
-  info.fVersion = kZuOTFeatureInfoVersion;
-  info.fFlags = uint16_t(kZuOTPosition | ((impl->CurrentLevel() & 1) ? kZuOTRightToLeft : 0));
-  info.fTags = &kCurs;
-  info.fCount = 1;
-  info.fChangeAttribs = changes;
-  info.fRanges = range;
-  info.fScriptTag = engine ? engine->GetOTScriptTag() : GetScriptTag(impl->CurrentScript());
-  info.fLanguageTag = GetLanguageTag(impl->CurrentLanguage());
-  info.fCallbacks = &callbacks;
-  float origin[2] = {impl->GetWidth(), 0};
-  int count = n, capacity = n;
-  access->ZuApplyOTFeatures(fInstance, copy, &count, &capacity, &info, origin);
+  _t_ZuOTFeatureInfo info = Block(impl, impl->CurrentLevel() & 1, &kCurs, 1, changes, range,
+                                  &callbacks);
+  ApplyOnCopy(access, impl, copy, n, info);
 
   JustificationData* records = impl->GetJustificationData();
   int recordCount = impl->GetJustificationDataCount();
@@ -259,24 +281,12 @@ void CalyraFontOT::PositionMarks(CalyraImpl* impl) {
       MarkHolderData data{this, impl, engine ? engine->GetFindComponentMarkHolderProc() : nullptr};
       ZuOTCallbacks callbacks = kMarkCallbacks;
       callbacks.fClientData = &data;
-      _t_ZuOTFeatureInfo info;
-      std::memset(&info, 0, sizeof info);
-      info.fVersion = kZuOTFeatureInfoVersion;
-      info.fFlags = kZuOTPosition;
-      info.fTags = kMarkTags;
-      info.fCount = 2;
+      _t_ZuOTFeatureInfo info = Block(impl, false, kMarkTags, 2, changes, ranges, &callbacks);
       if (engine) engine->SetMarkPositionOTFeature(info);
       // The ranges hold three features at most.
       if (info.fCount > 3) info.fCount = 3;
       if (info.fCount < 0) info.fCount = 0;
-      info.fChangeAttribs = changes;
-      info.fRanges = ranges;
-      info.fScriptTag = engine ? engine->GetOTScriptTag() : GetScriptTag(impl->CurrentScript());
-      info.fLanguageTag = GetLanguageTag(impl->CurrentLanguage());
-      info.fCallbacks = &callbacks;
-      float origin[2] = {impl->GetWidth(), 0};
-      int count = n, capacity = n;
-      access->ZuApplyOTFeatures(fInstance, copy, &count, &capacity, &info, origin);
+      ApplyOnCopy(access, impl, copy, n, info);
 
       ZuRealGlyphPoint* s = impl->GetStrikes();
       JustificationData* records = impl->GetJustificationData();

@@ -271,3 +271,34 @@ TEST(BasePositions, PositionAccessors) {
   EXPECT_EQ(c.GetKernXOffsets()[0], 0);
   EXPECT_EQ(c.GetKernYOffsets()[0], 0);
 }
+
+// Hidden characters take the pen position of what follows them: one after
+// a ligature that swallowed another stands at the line's end, as in a line
+// of hidden characters only.
+TEST(BasePositions, AHiddenCharacterAfterALigatureStandsAtTheLineWidth) {
+  struct {
+    std::u32string text;
+    std::vector<int> glyphs;
+    float width;
+  } cases[] = {
+      {U"f~i~", {900, 3}, 6},
+      {U"~~", {3, 3}, 0},
+  };
+  for (const auto& c : cases) {
+    Env env;
+    FakeFont font = PosFont();
+    font.fFeatures.push_back({Tag("liga"), "", ""});
+    font.fRules.push_back({Tag("liga"), {G('f'), G('i')}, {900}});
+    env.fComposer->SetFont(env.Add(font), kSize);
+    LineStyle style;
+    style.fExceptions['~'] = {kCalyraExceptionHidden, 0, 0};
+    style.fLigatures = true;
+    env.SetText(c.text);
+    env.fComposer->CreateRun(&style, 0, int(c.text.size()));
+    ASSERT_EQ(env.fComposer->DoShaping(0), int(c.text.size()));
+    EXPECT_EQ(env.Glyphs(), c.glyphs);
+    EXPECT_FLOAT_EQ(env.fComposer->GetWidth(), c.width);
+    int n = env.fComposer->GetNumStrikes();
+    EXPECT_FLOAT_EQ(env.fComposer->GetStrikes()[n - 1].fX, c.width);
+  }
+}

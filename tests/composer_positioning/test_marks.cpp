@@ -1,6 +1,7 @@
 // Mark offsets and the font base class's kerning and mark placement over the
 // fake host, and the Hebrew engine's rules.
 #include "PositioningEnv.h"
+#include "ZuTestHooks.h"
 #include "scripts/ZuHebrewScript.h"
 
 using namespace postest;
@@ -194,4 +195,72 @@ TEST(FontMarks, FittingAMarkAboveItsBase) {
     ASSERT_EQ(env.fComposer->DoShaping(1), 2) << c.name;
     EXPECT_NEAR(env.fComposer->GetDiacYOffsets()[1], c.y, 1e-3) << c.name;
   }
+}
+
+// A letter the font's tables turn into a kashida and the letter: the mark is
+// centred on the letter alone.
+TEST(FontMarks, ALeadingKashidaDoesNotWidenTheBase) {
+  for (bool kashida : {false, true}) {
+    Env env;
+    FakeFont font = PosFont();
+    constexpr int kKashida = 950, kOther = 951;
+    font.fCmap[0x0640] = kKashida;
+    font.fBoxes[kAcute] = {-0.1f, -0.9f, 0.1f, -0.8f};
+    font.fFeatures.push_back({Tag("ccmp"), "", ""});
+    font.fRules.push_back({Tag("ccmp"), {G('b')}, {kashida ? kKashida : kOther, G('b')}});
+    env.fComposer->SetFont(env.Add(font), kSize);
+    env.fClient.fDefault.fDiacPosPolicy = 0x80;
+    env.SetText(U"b\u0301");
+    ASSERT_EQ(env.fComposer->DoShaping(1), 2);
+    ASSERT_EQ(env.Glyphs(), (std::vector<int>{kashida ? kKashida : kOther, G('b'), kAcute}));
+    // The base spans 0..12 with the extra glyph, 6..12 without; the mark
+    // stands at 12.
+    EXPECT_NEAR(env.fComposer->GetDiacXOffsets()[2], kashida ? -3 : -6, 1e-3) << kashida;
+  }
+}
+
+// Positioning and mark offsets make room as they go: whichever allocation
+// fails, the line gives -5 and composes as before once memory is back.
+TEST(MarkOffsets, EveryFailingAllocationGivesMinusFiveOrThePositions) {
+  Env env;
+  FakeFont font = PosFont();
+  font.fFeatures.push_back({Tag("mark"), "latn", ""});
+  ZuFontDict* dict = env.Add(font);
+  env.fClient.fDefault.fDiacUserX = 100;
+  env.fClient.fDefault.fPairKerns[{G('a'), G('b')}] = {1, 0};
+  std::u32string text = U"a\u0301b\u0301";
+  auto compose = [&](pipetest::Probe* c) {
+    c->SetFontContext(env.fContext);
+    c->SetStyleClientControl(&env.fClient);
+    c->SetFont(dict, kSize);
+    if (c->SetUnicodes(reinterpret_cast<const unsigned int*>(text.data()), 4)) return -100;
+    return c->DoShaping(1);
+  };
+  std::vector<float> x, dx;
+  {
+    pipetest::Probe warm;
+    ASSERT_EQ(compose(&warm), 4);
+    x = Xs(warm);
+    dx = Floats(warm.GetDiacXOffsets(), 4);
+  }
+  long live = zutest::LiveBlocks();
+  long made = zutest::ForEachFailingMalloc(
+      [&] {
+        auto* c = new pipetest::Probe;
+        if (!c) return false;
+        int r = compose(c);
+        bool ok = r == 4;
+        if (r != -100) {
+          EXPECT_TRUE(r == 4 || r == -kZuErrNoMemory) << r;
+          zutest::FailNone();
+          EXPECT_EQ(c->DoShaping(1), 4);
+          ExpectNear(Xs(*c), x, "x");
+          ExpectNear(Floats(c->GetDiacXOffsets(), 4), dx, "dx");
+        }
+        delete c;
+        return ok;
+      },
+      [&](long, bool) {});
+  EXPECT_GT(made, 10);
+  EXPECT_EQ(zutest::LiveBlocks(), live);
 }

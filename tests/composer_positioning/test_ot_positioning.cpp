@@ -117,14 +117,23 @@ TEST(OTMarks, AttachmentKindsGiveOffsetsFromTheBaseOrTheMark) {
 }
 
 TEST(OTMarks, AFailedCallLeavesZeroOffsets) {
-  Env env;
-  FakeFont font = PosFont();
-  font.fFeatures.push_back({Tag("mark"), "latn", ""});
-  env.fComposer->SetFont(env.Add(font), kSize);
-  FakeLayoutAnswer kern, mark;
-  mark.fResult = 1;
-  env.fAccess.fPositionAnswers = {kern, mark};
-  env.SetText(U"a\u0301b");
-  ASSERT_EQ(env.fComposer->DoShaping(1), 3);
-  ExpectNear(Floats(env.fComposer->GetDiacXOffsets(), 3), {0, 0, 0}, "x");
+  // A host that fails leaves the zeroed copy; one that changes a glyph
+  // counts as failed whatever it wrote.
+  FakeLayoutAnswer failed, changedGlyph;
+  failed.fResult = 1;
+  changedGlyph.fReplaceFirstGlyph = 77;
+  changedGlyph.fOffsets = {{0, 0}, {0.2f, -0.5f}, {0, 0}};
+  changedGlyph.fChanges = {0, kZuOTChangeMarkOnBase, 0};
+  for (const FakeLayoutAnswer& mark : {failed, changedGlyph}) {
+    Env env;
+    FakeFont font = PosFont();
+    font.fFeatures.push_back({Tag("mark"), "latn", ""});
+    env.fComposer->SetFont(env.Add(font), kSize);
+    FakeLayoutAnswer kern;
+    env.fAccess.fPositionAnswers = {kern, mark};
+    env.SetText(U"a\u0301b");
+    ASSERT_EQ(env.fComposer->DoShaping(1), 3);
+    ExpectNear(Floats(env.fComposer->GetDiacXOffsets(), 3), {0, 0, 0}, "x");
+    ExpectNear(Floats(env.fComposer->GetDiacYOffsets(), 3), {0, 0, 0}, "y");
+  }
 }

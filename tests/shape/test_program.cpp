@@ -61,16 +61,6 @@ std::string HbShape() {
   return "";
 }
 
-std::string CodePoints(const std::vector<uint32_t>& text) {
-  std::string s;
-  for (uint32_t c : text) {
-    char u[16];
-    std::snprintf(u, sizeof u, "%sU+%04X", s.empty() ? "" : ",", c);
-    s += u;
-  }
-  return s;
-}
-
 // The JSON records in order: every number of every glyph, names apart.
 struct JsonGlyph {
   std::string g;
@@ -105,7 +95,7 @@ TEST(Program, JsonEqualsHbShapesOnOneDirectionCases) {
     ASSERT_TRUE(shapetest::LoadCorpusFile(path, &file, &error)) << error;
     for (const shapetest::Case& c : file.cases) {
       if (c.mixedLine >= 0 || table.Find(c)) continue;
-      std::vector<std::string> common = {"--output-format=json", "--unicodes=" + CodePoints(c.text),
+      std::vector<std::string> common = {"--output-format=json", "--unicodes=" + shapetest::FormatCodePoints(c.text),
                                          dir + "/" + c.font};
       std::vector<std::string> ours = {ZU_SHAPE_BINARY}, theirs = {hb};
       for (const std::string& a : common) ours.push_back(a);
