@@ -4,11 +4,11 @@
 // After the runs the ratio of the two times is printed per line.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "ZuHostFontAccess.h"
 #include "ZuHostServices.h"
 #include "ZuLineStyleClient.h"
@@ -172,19 +172,6 @@ void BM_FriBidiHarfBuzzLine(benchmark::State& state) {
 }
 BENCHMARK(BM_FriBidiHarfBuzzLine)->Arg(0)->Arg(1);
 
-template <class F>
-double SecondsPerRun(F run) {
-  run();
-  int runs = 0;
-  auto t0 = std::chrono::steady_clock::now();
-  double elapsed = 0;
-  do {
-    run();
-    ++runs;
-    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  } while (elapsed < 0.3);
-  return elapsed / runs;
-}
 #endif
 
 }  // namespace
