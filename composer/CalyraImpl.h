@@ -103,6 +103,7 @@ class CalyraImpl : public IZuCalyra {
   // 0 outside the saved text.
   virtual unsigned int GetSavedUnicode(int i);
   virtual void** GetStyles() { return fStyles.PeekArray(); }
+  int GetNumStyles() const { return fStyles.Size(); }
   virtual void** GetEndStyles() { return fEndStyles.PeekArray(); }
   virtual uint8_t* GetSavedLevels() { return fSavedLevels.PeekArray(); }
   // The font context's components; null without a context.

@@ -392,7 +392,8 @@ TEST(ShapeCorpus, CommittedCorpus) {
     corpus.push_back(std::move(file));
   }
   for (const char* name :
-       {"latin.tests", "latin-marks.tests", "cyrillic.tests", "greek.tests", "hebrew.tests", "bidi.tests"})
+       {"latin.tests", "latin-marks.tests", "cyrillic.tests", "greek.tests", "hebrew.tests", "bidi.tests",
+        "arabic.tests", "syriac.tests"})
     EXPECT_TRUE(files.count(name)) << name;
   for (const char* font : {"fonts/DejaVuSans.ttf", "fonts/DejaVuSerif.ttf", "fonts/NotoSans-Regular.ttf",
                            "fonts/NotoSerif-Regular.ttf", "fonts/NotoSansHebrew-Regular.ttf",
@@ -409,7 +410,9 @@ TEST(ShapeCorpus, CommittedCorpus) {
   std::set<std::string> rows;
   for (const shapetest::Difference& d : table.rows) rows.insert(d.name);
   EXPECT_EQ(rows, (std::set<std::string>{"normalisation", "fallback-marks", "space-width", "palt",
-                                         "abvm", "blwm", "rtl-placement"}));
+                                         "abvm", "blwm", "rtl-placement", "joining-from-font-forms",
+                                         "calt-with-forms", "stch-mset", "zwj-space",
+                                         "syriac-letter-set"}));
 }
 
 }  // namespace

@@ -230,7 +230,7 @@ int FakeFontAccess::RunSubsts(const FakeLayoutAnswer& answer,
       }
     }
   }
-  *count = n;
+  *count = n + answer.fCountDelta;
   return answer.fResult;
 }
 
@@ -265,7 +265,11 @@ int FakeFontAccess::ZuApplyOTFeatures(ZuFontInstance* instance,
   int result = 0;
   if (!font || !glyphs || !count || !capacity) {
     result = 1;
-  } else if (!fLayoutAnswers.empty() || (origin && !fPositionAnswers.empty())) {
+  } else if ((!fLayoutAnswers.empty() &&
+              (fAnswersOnlyWith == 0 ||
+               std::find(call.fTags.begin(), call.fTags.end(), fAnswersOnlyWith) !=
+                   call.fTags.end())) ||
+             (origin && !fPositionAnswers.empty())) {
     std::deque<FakeLayoutAnswer>& answers =
         origin && !fPositionAnswers.empty() ? fPositionAnswers : fLayoutAnswers;
     FakeLayoutAnswer answer = answers.front();

@@ -87,6 +87,9 @@ struct FakeLayoutAnswer {
   // For 6: the count and capacity written back (0: computed).
   int fNeededCount = 0, fNeededCapacity = 0;
   std::vector<FakeSubst> fSubsts;
+  // Added to the count written back: a count no reported substitution
+  // explains.
+  int fCountDelta = 0;
   // Positioning: em offsets (x, y) written into the glyphs from the first
   // on, change bytes written from the first byte on, and the glyph indices
   // for which the positioning procedure is called (its answers are kept in
@@ -142,6 +145,8 @@ class FakeFontAccess : public IZuFontAccess {
   std::vector<FakeFont> fFonts;
   std::vector<FakeFamily> fFamilies;
   std::deque<FakeLayoutAnswer> fLayoutAnswers;
+  // When set, only calls that ask for this tag take the scripted answers.
+  ZuOTTag fAnswersOnlyWith = 0;
   // Scripted answers of positioning calls (a start point given), taken
   // before fLayoutAnswers while there are any.
   std::deque<FakeLayoutAnswer> fPositionAnswers;

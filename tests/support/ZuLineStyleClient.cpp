@@ -136,9 +136,9 @@ bool LineStyleClient::AreStyleLigaturesEnabled(void* style) {
   return Of(style).fLigatures;
 }
 
-bool LineStyleClient::AreStyleKashidasEnabled(void*) {
+bool LineStyleClient::AreStyleKashidasEnabled(void* style) {
   Note("AreStyleKashidasEnabled");
-  return false;
+  return Of(style).fKashidas;
 }
 
 int LineStyleClient::GetStyleCapitalization(void* style) {

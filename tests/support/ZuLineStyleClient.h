@@ -43,6 +43,7 @@ struct LineStyle {
   bool fMirroring = false;
   ZuDigitSet fDigits = ZuDigitSet(0);
   bool fLigatures = false;
+  bool fKashidas = false;
   std::vector<std::pair<int, int>> fFeatures;  // tag, choice
   std::map<uint32_t, LineException> fExceptions;
   std::map<int, LineAutoText> fAutoTexts;
