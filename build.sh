@@ -21,6 +21,7 @@ PACKAGES=(
   libicu-dev libfribidi-dev unicode-data
   libfreetype-dev fonts-dejavu-core fonts-noto-core
   python3-fonttools libharfbuzz-dev libharfbuzz-bin
+  fonts-sil-scheherazade fonts-sil-ezra culmus
 )
 
 # Only for `./build.sh fuzz`: clang and its libFuzzer runtime.

@@ -90,8 +90,12 @@ int LogAllNonSingleSubstitutionsCB(void* clientData, int glyphIndex, int event,
   return LogAllSubstitutionsCB(clientData, glyphIndex, event, count);
 }
 
+// A one-for-one replacement the host reports as event 8 (a one-glyph
+// multiple substitution, as some fonts make their joining forms) changes
+// the glyph as much as event 1 does.
 int SetChangedCB(void* clientData, int, int event, int) {
-  if (clientData && (event == kZuOTEventSingle || event == kZuOTEventMultiple))
+  if (clientData && (event == kZuOTEventSingle || event == kZuOTEventMultiple ||
+                     event == kZuOTEventSingleOther))
     *static_cast<bool*>(clientData) = true;
   return 0;
 }

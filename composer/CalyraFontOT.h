@@ -35,6 +35,9 @@ class CalyraFontOT : public CalyraFontUC {
                      SubstitutionLog& log) override;
   int FillGlyphInfo(GlyphInfo* record, int glyph) override;
   ZuOTTag* PeekAvailableFeatures(unsigned short language, int& count) override;
+  void GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) override;
+  void PositionCursivity(CalyraImpl* impl) override;
+  void PositionMarks(CalyraImpl* impl) override;
 
   static const char* GetLanguageTag(unsigned short language);
   static const char* GetScriptTagForLang(unsigned short language);
@@ -59,6 +62,17 @@ class CalyraFontOT : public CalyraFontUC {
   // changed flags per form.
   void AskForms(int glyph, const char* script, const char* language,
                 int* glyphs, int* results, bool* changed);
+
+  // One substitution call of the host over the composer's strikes whose
+  // procedure records into log, repeated when the host asks for room. The
+  // strikes and the log are put back when the count comes out of bounds or
+  // is not what the recorded substitutions explain, and, with undoFailure,
+  // after a failure answer. Answers the host's result, -1 when the call
+  // could not be made or recorded.
+  int SubstituteInRun(CalyraImpl* impl, SubstitutionLog& log, const int* tags,
+                      const int* choices, const int* ranges, int used,
+                      ZuOTSubstitutionProc proc, bool undoFailure, int& oldCount,
+                      int& oldLogSize);
 
   ProbeGroup fArabic;
   ProbeGroup fRoman;

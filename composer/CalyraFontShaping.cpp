@@ -219,10 +219,62 @@ int CalyraFont::CommitCursivity(CalyraImpl* impl) {
   return 0;
 }
 
-// The joining engines' form tags are not part of the library yet: forms
-// are committed from the forms the font object stored.
-int CalyraFontOT::CommitCursivity(CalyraImpl* impl) {
-  return CalyraFont::CommitCursivity(impl);
+int CalyraFontOT::SubstituteInRun(CalyraImpl* impl, SubstitutionLog& log, const int* tags,
+                                  const int* choices, const int* ranges, int used,
+                                  ZuOTSubstitutionProc proc, bool undoFailure, int& oldCount,
+                                  int& oldLogSize) {
+  IZuFontAccess* access = Access();
+  oldCount = impl->GetNumStrikes();
+  oldLogSize = log.GetSubsSize();
+  if (!access || !fInstance) return kZuOTNoTable;
+  LayoutSnapshot before;
+  if (!before.Take(impl, log)) return -1;
+  ZuOTCallbacks callbacks{proc, nullptr, &log, 0};
+  IZuScript* engine = impl->CurrentScriptObj();
+  const char* scriptTag = engine ? engine->GetOTScriptTag() : GetScriptTag(impl->CurrentScript());
+  const char* languageTag = GetLanguageTag(impl->CurrentLanguage());
+
+  int count = oldCount, result = 1;
+  for (int attempt = 0; attempt < kLayoutTries; ++attempt) {
+    count = oldCount;
+    int capacity = impl->AllocatedOutput();
+    ZuVector<uint8_t>& attribs = impl->GetTempChangeAttribs(capacity);
+    if (attribs.Size() < capacity) return -1;
+    _t_ZuOTFeatureInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.fVersion = kZuOTFeatureInfoVersion;
+    info.fFlags = kZuOTSubstitute;
+    info.fTags = reinterpret_cast<const ZuOTTag*>(tags);
+    info.fCount = used;
+    info.fChoices = choices;
+    info.fChangeAttribs = attribs.PeekArray();
+    info.fRanges = ranges;
+    info.fScriptTag = scriptTag;
+    info.fLanguageTag = languageTag;
+    info.fCallbacks = &callbacks;
+    result = access->ZuApplyOTFeatures(fInstance, impl->GetStrikes(), &count, &capacity,
+                                       &info, nullptr);
+    if (result != kZuOTArrayTooSmall) break;
+    // The host changed nothing: keep the input count, make the room it
+    // asks for and call again.
+    int room = std::max(capacity, count);
+    if (room <= impl->AllocatedOutput() || impl->EnsureSpaceForOutput(room) != 0) return result;
+  }
+  if (result == kZuOTArrayTooSmall || result == kZuOTNoTable) return result;
+  if (count < 0 || count > impl->AllocatedOutput() || (result != kZuOTOk && undoFailure)) {
+    before.Restore(impl, log);
+    return result == kZuOTOk ? -1 : result;
+  }
+  impl->ResizeOutput(count);
+  if (result != kZuOTOk) return result;
+  // Every substitution that changes the count must be in the log; a record
+  // it refused (a ligature of more components than it holds) leaves it out
+  // of step with the strikes, and the call counts as failed.
+  if (log.GetOutputCount() - before.fLogOutput != count - oldCount) {
+    before.Restore(impl, log);
+    return -1;
+  }
+  return kZuOTOk;
 }
 
 void CalyraFontOT::ApplyFeatures(CalyraImpl* impl, CalyraFeatureSet& features,
@@ -273,55 +325,12 @@ void CalyraFontOT::ApplyFeatures(CalyraImpl* impl, CalyraFeatureSet& features,
   }
   if (used == 0) return;
 
-  int oldCount = impl->GetNumStrikes();
-  LayoutSnapshot before;
-  if (!before.Take(impl, log)) return;
-  ZuOTCallbacks callbacks{LogAllSubstitutionsCB, nullptr, &log, 0};
-  IZuScript* engine = impl->CurrentScriptObj();
-  const char* scriptTag = engine ? engine->GetOTScriptTag() : GetScriptTag(script);
-  const char* languageTag = GetLanguageTag(impl->CurrentLanguage());
-
-  int count = oldCount, result = 1;
-  for (int attempt = 0; attempt < kLayoutTries; ++attempt) {
-    count = oldCount;
-    int capacity = impl->AllocatedOutput();
-    ZuVector<uint8_t>& attribs = impl->GetTempChangeAttribs(capacity);
-    if (attribs.Size() < capacity) return;
-    _t_ZuOTFeatureInfo info;
-    std::memset(&info, 0, sizeof info);
-    info.fVersion = kZuOTFeatureInfoVersion;
-    info.fFlags = kZuOTSubstitute;
-    info.fTags = reinterpret_cast<const ZuOTTag*>(tags.PeekArray());
-    info.fCount = used;
-    info.fChoices = choices.PeekArray();
-    info.fChangeAttribs = attribs.PeekArray();
-    info.fRanges = ranges.PeekArray();
-    info.fScriptTag = scriptTag;
-    info.fLanguageTag = languageTag;
-    info.fCallbacks = &callbacks;
-    result = access->ZuApplyOTFeatures(fInstance, impl->GetStrikes(), &count, &capacity,
-                                       &info, nullptr);
-    if (result != kZuOTArrayTooSmall) break;
-    // The host changed nothing: keep the input count, make the room it
-    // asks for and call again.
-    int room = std::max(capacity, count);
-    if (room <= impl->AllocatedOutput() || impl->EnsureSpaceForOutput(room) != 0) return;
-  }
-  if (result == kZuOTArrayTooSmall || result == kZuOTNoTable) return;
-  if (count < 0 || count > impl->AllocatedOutput()) {
-    before.Restore(impl, log);
-    return;
-  }
-  impl->ResizeOutput(count);
-  if (result != kZuOTOk) return;
-  // Every substitution must be in the log; a record it refused (a ligature
-  // of more components than it holds) leaves it out of step with the
-  // strikes, and the call counts as failed.
-  if (log.GetOutputCount() - before.fLogOutput != count - oldCount) {
-    before.Restore(impl, log);
-    return;
-  }
-  if (log.GetSubsSize() == before.fLogSize) return;
+  int oldCount = 0, oldLogSize = 0;
+  int result = SubstituteInRun(impl, log, tags.PeekArray(), choices.PeekArray(),
+                               ranges.PeekArray(), used, &LogAllSubstitutionsCB, false,
+                               oldCount, oldLogSize);
+  if (result != kZuOTOk || log.GetSubsSize() == oldLogSize) return;
+  int count = impl->GetNumStrikes();
 
   // Glyphs that the font's tables made take their connection from the
   // glyphs they replace.
@@ -335,7 +344,7 @@ void CalyraFontOT::ApplyFeatures(CalyraImpl* impl, CalyraFeatureSet& features,
     }
   }
   if (from < 0) return;
-  int extent = log.MaxExtent(oldCount, before.fLogSize);
+  int extent = log.MaxExtent(oldCount, oldLogSize);
   ZuVector<uint8_t> bytes;
   if (bytes.Resize(std::max(extent, oldCount), 0) != 0) return;
   bytes.Resize(oldCount);
@@ -344,7 +353,7 @@ void CalyraFontOT::ApplyFeatures(CalyraImpl* impl, CalyraFeatureSet& features,
   for (int p = start; p < end && p < oldCount && p < nRecords; ++p)
     bytes[p] = uint8_t((records[p].fConnection != 0 ? 0x1 : 0) |
                        (records[p].fCharType == 1 ? 0x2 : 0));
-  UpdateTermDiacs(bytes, oldCount, log, before.fLogSize);
+  UpdateTermDiacs(bytes, oldCount, log, oldLogSize);
   for (int p = from; p < newEnd && p < count && p < bytes.Size(); ++p) {
     GlyphInfo* info = GetGlyphInfo(strikes[p].fGlyphID);
     if (!info->IsInited()) info->SetConnectivity(bytes[p] & 0x1);

@@ -11,6 +11,9 @@
 #include "composer/engines/ZuRomanScript.h"
 #include "composer/engines/ZuThaanaScript.h"
 #include "composer/engines/ZuUnknownScript.h"
+#include "scripts/ZuHebrewScript.h"
+#include "scripts/joining/ZuArabicScript.h"
+#include "scripts/joining/ZuSyriacScript.h"
 #include "zuvari/ZuClientSettings.h"
 #include "zuvari/ZuFontAccess.h"
 #include "zuvari/ZuFontContext.h"
@@ -33,9 +36,12 @@ constexpr EngineLine kEngineLines[] = {
     {-2, &MakeBaseScript},
     {-1, &MakeZuUnknownScript},
     {0, &MakeZuRomanScript},
+    {4, &MakeZuArabicScript},
+    {5, &MakeZuHebrewScript},
     {6, &MakeZuGreekScript},
     {7, &MakeZuCyrillicScript},
     {27, &MakeZuMongolianScript},
+    {86, &MakeZuSyriacScript},
     {87, &MakeZuThaanaScript},
 };
 

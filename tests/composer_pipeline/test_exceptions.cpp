@@ -286,9 +286,10 @@ TEST(ClusterStep, VariationSelectorsAndZeroAdvanceCharacters) {
   {
     Line line(U"b\uFE00", font);
     ASSERT_EQ(line.Shape(), 2);
-    EXPECT_EQ(line.env.Glyphs(), (std::vector<int>{G('b'), 1000 + 0xFE00 % 100}));
     // The selector's glyph becomes a zero-width space once positioned.
+    EXPECT_EQ(line.env.Glyphs(), (std::vector<int>{G('b'), 3}));
     EXPECT_TRUE(line.C().fJustificationData[1].fFlags & JustificationData::kReplaceByZWSpace);
+    EXPECT_EQ(line.C().GetAdvanceWidth(1), 0);
     ExpectConsistent(line.C(), 2);
   }
   Line line(U"a\u200C\u200D\u200E\u200F\r\nb", font);

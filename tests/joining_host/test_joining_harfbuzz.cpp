@@ -1,0 +1,292 @@
+// Arabic, Persian, Urdu and Syriac lines composed on the reference host with
+// Debian's fonts give HarfBuzz's glyphs and clusters, but for the listed
+// differences, each with its reason (HarfBuzz is an oracle of this test
+// only). Positions are not compared here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ZuFakeHost.h"
+#include "ZuHostFontAccess.h"
+#include "ZuHostServices.h"
+#include "ZuLineStyleClient.h"
+#include "ZuSkip.h"
+#include "composer/CalyraFont.h"
+#include "composer/CalyraImpl.h"
+#include "fonts/ZuFontContextImpl.h"
+#include "zuvari/ZuFontCache.h"
+#include "zuvari/ZuSubstitutionLog.h"
+
+#ifdef ZU_HAVE_HARFBUZZ
+#include <hb.h>
+
+namespace {
+
+struct Font {
+  const char* fName;  // PostScript name
+  const char* fPath;
+  const char* fPackage;
+};
+const Font kFonts[] = {
+    {"NotoNaskhArabic-Regular", "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf",
+     "fonts-noto-core"},
+    {"NotoSansArabic-Regular", "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+     "fonts-noto-core"},
+    {"NotoKufiArabic-Regular", "/usr/share/fonts/truetype/noto/NotoKufiArabic-Regular.ttf",
+     "fonts-noto-core"},
+    {"NotoNastaliqUrdu-Regular", "/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf",
+     "fonts-noto-core"},
+    {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core"},
+    {"Scheherazade-Regular", "/usr/share/fonts/truetype/scheherazade/Scheherazade-Regular.ttf",
+     "fonts-sil-scheherazade"},
+    {"NotoSansSyriac-Regular", "/usr/share/fonts/truetype/noto/NotoSansSyriac-Regular.ttf",
+     "fonts-noto-core"},
+};
+
+// The language rows of the composer and the tags HarfBuzz takes.
+constexpr unsigned short kArabic = 1, kFarsi = 16, kHebrew = 21, kSyriac = 60, kUrdu = 62;
+
+struct Text {
+  const char* fName;
+  std::u32string fText;
+  unsigned short fLanguage;
+  const char* fHbLanguage;
+  hb_script_t fScript;
+};
+const Text kTexts[] = {
+    {"harakat-shadda",
+     U"\u0628\u0650\u0633\u0652\u0645\u0650 \u0671\u0644\u0644\u0651\u064E\u0647\u0650 "
+     U"\u0627\u0644\u0631\u0651\u064E\u062D\u0652\u0645\u064E\u0646\u0650",
+     kArabic, "ar", HB_SCRIPT_ARABIC},
+    {"hamza", U"\u0623\u0633\u0626\u0644\u0629 \u0645\u0624\u0645\u0646 \u0625\u0630\u0627 \u0621\u0627\u0644",
+     kArabic, "ar", HB_SCRIPT_ARABIC},
+    {"lam-alef", U"\u0644\u0627 \u0633\u0644\u0627\u0645 \u0644\u0623\u0646 \u0644\u0622 \u0644\u0625",
+     kArabic, "ar", HB_SCRIPT_ARABIC},
+    {"tatweel", U"\u0643\u0640\u0640\u062A\u0627\u0628 \u0640\u0628\u0640", kArabic, "ar",
+     HB_SCRIPT_ARABIC},
+    {"zwj-zwnj", U"\u0628\u200D \u200D\u0628 \u0647\u200C\u0645 \u0644\u200D\u0627", kArabic,
+     "ar", HB_SCRIPT_ARABIC},
+    {"digits-punctuation",
+     U"\u0627\u0644\u0639\u062F\u062F \u0661\u0662\u0663\u060C (\u0645\u062B\u0644)\u061F "
+     U"\u00AB\u0646\u0635\u00BB!",
+     kArabic, "ar", HB_SCRIPT_ARABIC},
+    {"persian",
+     U"\u06A9\u062A\u0627\u0628 \u0641\u0627\u0631\u0633\u06CC \u0645\u06CC\u200C\u062E\u0648"
+     U"\u0627\u0647\u0645 \u06AF\u06A9",
+     kFarsi, "fa", HB_SCRIPT_ARABIC},
+    {"urdu", U"\u0627\u0631\u062F\u0648 \u06C1\u06D2 \u067E\u0627\u06A9\u0633\u062A\u0627\u0646 \u06BA\u06BE",
+     kUrdu, "ur", HB_SCRIPT_ARABIC},
+    {"syriac-alaph",
+     U"\u0710\u0720\u0717\u0710 \u0715\u0710 \u0718\u0710 \u0712\u0710\u0712 "
+     U"\u0712\u0730\u072A\u0735\u0710 \u0710\u0733\u0712",
+     kSyriac, "syr", HB_SCRIPT_SYRIAC},
+};
+
+// Where the composer and HarfBuzz legitimately differ: {font, text, reason}.
+struct Difference {
+  const char* fFont;
+  const char* fText;
+  const char* fReason;
+};
+const Difference kDifferences[] = {
+#include "JoiningDifferences.inc"
+};
+
+struct Glyphs {
+  std::vector<int> ids, clusters;
+  bool operator==(const Glyphs&) const = default;
+};
+
+// The substitution features both sides ask for beyond the joining forms;
+// positioning is off on HarfBuzz's side, as are the features the composer
+// does not apply ("mset", "stch").
+const char* const kStyleFeatures[] = {"rlig", "calt", "clig", "liga"};
+
+Glyphs HarfBuzz(const Font& font, const Text& text) {
+  hb_blob_t* blob = hb_blob_create_from_file(font.fPath);
+  hb_face_t* face = hb_face_create(blob, 0);
+  hb_font_t* hbFont = hb_font_create(face);
+  hb_buffer_t* buf = hb_buffer_create();
+  hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(text.fText.data()),
+                      int(text.fText.size()), 0, int(text.fText.size()));
+  hb_buffer_set_direction(buf, HB_DIRECTION_RTL);
+  hb_buffer_set_script(buf, text.fScript);
+  hb_buffer_set_language(buf, hb_language_from_string(text.fHbLanguage, -1));
+  hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_CHARACTERS);
+  std::vector<hb_feature_t> features;
+  for (const char* off :
+       {"kern", "mark", "mkmk", "curs", "dist", "mset", "stch", "rtlm", "rtla", "rclt"}) {
+    hb_feature_t f;
+    hb_feature_from_string(off, -1, &f);
+    f.value = 0;
+    features.push_back(f);
+  }
+  hb_shape(hbFont, buf, features.data(), unsigned(features.size()));
+  unsigned n = 0;
+  hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+  Glyphs out;
+  // Right to left output turned back into logical order.
+  for (unsigned k = n; k-- > 0;) {
+    out.ids.push_back(int(info[k].codepoint));
+    out.clusters.push_back(int(info[k].cluster));
+  }
+  hb_buffer_destroy(buf);
+  hb_font_destroy(hbFont);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+  return out;
+}
+
+class JoiningOnHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fContext = new ZuFontContextImpl;
+    fContext->Init(&fAccess, &fInfo, nullptr, nullptr, &fMP);
+    fContext->SetClientSettings(&fSettings);
+    fComposer = new CalyraImpl;
+    fComposer->SetFontContext(fContext);
+    fComposer->SetStyleClientControl(&fClient);
+  }
+  void TearDown() override {
+    delete fComposer;
+    fContext->Terminate();
+    delete fContext;
+  }
+
+  Glyphs Compose(ZuFontDict* font, const Text& text) {
+    zutest::LineStyle style;
+    style.fFont = font;
+    style.fH = style.fV = 1;
+    style.fLigatures = true;
+    style.fKashidas = true;
+    style.fMirroring = true;
+    style.fLanguage = text.fLanguage;
+    for (const char* t : kStyleFeatures)
+      style.fFeatures.push_back(
+          {int(uint32_t(uint8_t(t[0])) | uint32_t(uint8_t(t[1])) << 8 |
+               uint32_t(uint8_t(t[2])) << 16 | uint32_t(uint8_t(t[3])) << 24),
+           -1});
+    int n = int(text.fText.size());
+    fComposer->SetUnicodes(reinterpret_cast<const unsigned int*>(text.fText.data()), n);
+    std::vector<uint8_t> levels(size_t(n), 1);
+    fComposer->SetLevels(1, levels.data());
+    fComposer->CreateRun(&style, 0, n);
+    Glyphs out;
+    EXPECT_EQ(fComposer->DoShaping(0), n);
+    SubstitutionLog& log = fComposer->GetLog();
+    EXPECT_EQ(log.Verify(n, fComposer->GetNumStrikes()), 0);
+    for (int g = 0; g < fComposer->GetNumStrikes(); ++g) {
+      out.ids.push_back(fComposer->GetStrikes()[g].fGlyphID);
+      int hundredths = 0;
+      out.clusters.push_back(log.OutputToInput(g, hundredths, 0));
+    }
+    return out;
+  }
+
+  zuhost::HostFontAccess fAccess;
+  zutest::FakeFontInfo fInfo;
+  zuhost::HostMultiProcessing fMP;
+  zuhost::HostClientSettings fSettings;
+  zutest::LineStyleClient fClient;
+  ZuFontContextImpl* fContext = nullptr;
+  CalyraImpl* fComposer = nullptr;
+};
+
+std::string Show(const Glyphs& g) {
+  std::string s;
+  for (size_t i = 0; i < g.ids.size(); ++i)
+    s += std::to_string(g.ids[i]) + "=" + std::to_string(g.clusters[i]) + " ";
+  return s;
+}
+
+TEST_F(JoiningOnHost, GlyphsAndClustersMatchHarfBuzzButTheListedDifferences) {
+  std::set<std::pair<std::string, std::string>> listed;
+  for (const Difference& d : kDifferences) listed.insert({d.fFont, d.fText});
+  for (const Font& font : kFonts) {
+    if (!std::filesystem::exists(font.fPath)) {
+      ZU_SKIP_MISSING() << font.fName << " is missing (" << font.fPackage << ")";
+    }
+    ASSERT_EQ(fAccess.AddPath(font.fPath), 1) << font.fPath;
+    ZuFontDict* dict = fAccess.FindFont(font.fName);
+    ASSERT_NE(dict, nullptr) << font.fName;
+    fInfo.fScripts[dict] = {-1, 0, 4, 86};
+    int agree = 0, total = 0;
+    for (const Text& text : kTexts) {
+      bool syriacText = text.fScript == HB_SCRIPT_SYRIAC;
+      bool syriacFont = std::string(font.fName) == "NotoSansSyriac-Regular";
+      if (syriacText != syriacFont) continue;
+      ++total;
+      Glyphs ours = Compose(dict, text);
+      Glyphs theirs = HarfBuzz(font, text);
+      bool same = ours == theirs;
+      agree += same;
+      bool expected = listed.count({font.fName, text.fName}) != 0;
+      EXPECT_EQ(same, !expected) << font.fName << " " << text.fName
+                                 << (expected ? ": listed as a difference but agrees"
+                                              : ": differs")
+                                 << "\n ours:   " << Show(ours) << "\n theirs: " << Show(theirs);
+    }
+    std::printf("%-26s %d of %d lines agree with HarfBuzz\n", font.fName, agree, total);
+  }
+}
+
+// The copies of DejaVu Sans the build makes: without its "arab" GSUB script
+// the engine takes the presentation forms the font maps, and HarfBuzz its
+// own presentation-form fallback; without GPOS the library's Hebrew
+// ligatures form the presentation forms HarfBuzz composes.
+TEST_F(JoiningOnHost, DejaVuCopiesWithoutArabicFormsOrGPOS) {
+  const std::string dir = ZU_FONT_VARIANTS_DIR;
+  const std::string noArab = dir + "/DejaVuSans-NoArab.ttf", noGpos = dir + "/DejaVuSans-NoGPOS.ttf";
+  if (!std::filesystem::exists(noArab) || !std::filesystem::exists(noGpos)) {
+    ZU_SKIP_MISSING() << "the DejaVu Sans copies were not made (fonts-dejavu-core, python3-fonttools)";
+  }
+  struct Case {
+    const char* fFont;
+    const char* fPath;
+    Text fText;
+    std::vector<int> fPresentationForms;  // code points the line must show
+  } cases[] = {
+      {"DejaVuSans-NoArab", noArab.c_str(), kTexts[2], {}},
+      {"DejaVuSans-NoArab", noArab.c_str(), kTexts[3], {}},
+      {"DejaVuSans-NoArab", noArab.c_str(), kTexts[6], {}},
+      {"DejaVuSans-NoGPOS", noGpos.c_str(),
+       {"hebrew-ligatures", U"\u05E9\u05C1\u05DC\u05D5\u05B9\u05DD \u05D1\u05BC\u05D9\u05EA",
+        kHebrew, "he", HB_SCRIPT_HEBREW},
+       {0xFB2A, 0xFB4B, 0xFB31}},
+  };
+  std::set<std::string> added;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fText.fName);
+    if (added.insert(c.fPath).second) ASSERT_EQ(fAccess.AddPath(c.fPath), 1) << c.fPath;
+    ZuFontDict* dict = fAccess.FindFont(c.fFont);
+    ASSERT_NE(dict, nullptr) << c.fFont;
+    fInfo.fScripts[dict] = {-1, 0, 4, 5};
+    Font font{c.fFont, c.fPath, "fonts-dejavu-core"};
+    Glyphs ours = Compose(dict, c.fText);
+    Glyphs theirs = HarfBuzz(font, c.fText);
+    EXPECT_EQ(ours, theirs) << "\n ours:   " << Show(ours) << "\n theirs: " << Show(theirs);
+    fContext->Cache()->Open();
+    CalyraFont* object = fContext->Cache()->GetFont(dict);
+    fContext->Cache()->Close();
+    ASSERT_NE(object, nullptr);
+    if (c.fText.fScript == HB_SCRIPT_ARABIC) {
+      EXPECT_EQ(object->ProbeBasicSupport(4, IZuFont::kSelJoiningForms), IZuFont::kSupportEmulated);
+    } else {
+      EXPECT_EQ(object->ProbeBasicSupport(5, IZuFont::kSelStandardLigatures),
+                IZuFont::kSupportEmulated);
+      for (int cp : c.fPresentationForms) {
+        int glyph = object->GetNominalGlyphID(unsigned(cp));
+        EXPECT_NE(std::find(ours.ids.begin(), ours.ids.end(), glyph), ours.ids.end()) << cp;
+      }
+    }
+  }
+}
+
+}  // namespace
+#endif
