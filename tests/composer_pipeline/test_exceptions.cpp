@@ -347,8 +347,12 @@ TEST(GlyphOutput, CleanupPassesReplacePlaceholdersAndMarkers) {
   ASSERT_EQ(line.Shape(), 3);
   Probe& c = line.C();
   ASSERT_EQ(c.GetNumStrikes(), 3);
-  // A missing combining mark is a faked glyph until positions are made.
-  EXPECT_LE(c.GetStrikes()[1].fGlyphID, -2);
+  // Shaping ends with positions, which run the passes: the line is clean.
+  EXPECT_EQ(line.env.Glyphs(), (std::vector<int>{G('a'), 0, kSpace}));
+  // A missing combining mark is a faked glyph until positions are made:
+  // put the placeholders back and run the passes alone.
+  c.GetStrikes()[1].fGlyphID = int(0x0301) - 864;
+  c.GetStrikes()[2].fGlyphID = 1015;
   CalyraOutputRun run;
   c.InitOutputRunEnum(0);
   ASSERT_TRUE(c.NextOutputRun(run, 0));
