@@ -3,7 +3,9 @@
 // ligature sets, support answers and Init.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <initializer_list>
+#include <thread>
 
 #include "FontTestEnv.h"
 #include "composer/CalyraFontSvr.h"
@@ -284,4 +286,36 @@ TEST(FontSvr, InitLigaturesReadsTheWordStream) {
   ZuVector<int> none;
   EXPECT_EQ(font->InitLigatures(font->GetDict(), empty, none), 0);
   EXPECT_EQ(none.Size(), 2);
+}
+
+// Two threads at once on a font of each variant: each variant's index is
+// made once, and the shared font gives both threads the same records.
+TEST(FontSvr, TwoThreadsOnTheFirstUseOfTheTables) {
+  FontEnv env(/*withLocks=*/true);
+  auto shared = env.Make<CalyraFontSvrWin>(env.Add(SvrFont(1)));
+  auto win = env.Make<CalyraFontSvrWin>(env.Add(SvrFont(1)));
+  auto mac = env.Make<CalyraFontSvrMac>(env.Add(SvrFont(2)));
+  std::vector<CodeInfo*> seen[2];
+  std::vector<int> forms[2];
+  std::atomic<int> ready{0};
+  auto work = [&](int t) {
+    ++ready;
+    while (ready < 2) {
+    }
+    CalyraFontSvr* own = t == 0 ? static_cast<CalyraFontSvr*>(win.get()) : mac.get();
+    forms[t].push_back(own->GetSvrAllographs(0x0636, 3)[0]);
+    for (uint32_t c = 0x0621; c <= 0x064A; ++c) {
+      CodeInfo* info = shared->GetCodeInfo(c);
+      seen[t].push_back(info);
+      forms[t].push_back(shared->GetGlyphInfo(info->GetNominalGlyphID())->GetAllographID(4));
+    }
+  };
+  std::thread a(work, 0), b(work, 1);
+  a.join();
+  b.join();
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(forms[0][0], char(0xCA));
+  EXPECT_EQ(forms[1][0], char(0xA0));
+  EXPECT_EQ(std::vector<int>(forms[0].begin() + 1, forms[0].end()),
+            std::vector<int>(forms[1].begin() + 1, forms[1].end()));
 }
