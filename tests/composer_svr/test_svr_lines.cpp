@@ -175,3 +175,28 @@ TEST(SvrLines, AMarkWhoseStylePolicyLacksPlacementKeepsItsOffsets) {
   EXPECT_EQ(c.GetDiacXOffsets()[1], 7);
   EXPECT_EQ(c.GetDiacYOffsets()[1], 8);
 }
+
+// A font drawn twice as tall as wide: boxes and gaps scale vertically by
+// the vertical size, centring by the horizontal one.
+TEST(SvrLines, VerticalOffsetsScaleByTheVerticalSize) {
+  struct Case {
+    const char* what;
+    std::u32string text;
+    int mark;
+    float x, y;
+  } cases[] = {
+      {"fatha over beh", U"\u0628\u064E", 1, 3, -2.4f},
+      {"fatha over alef with madda", U"\u0622\u064E", 2, 0, -9.6f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SvrLine line(SvrFont(), 0x81);
+    line.style.fFont = line.dict;
+    line.style.fH = kSize;
+    line.style.fV = 2 * kSize;
+    line.Shape(c.text);
+    ASSERT_GT(line.env.fComposer->GetNumStrikes(), c.mark);
+    EXPECT_NEAR(line.X(c.mark), c.x, 1e-3);
+    EXPECT_NEAR(line.Y(c.mark), c.y, 1e-3);
+  }
+}
