@@ -59,7 +59,7 @@ TSAN_TESTS=(
   "test_fonts_info:InfoTest.ConcurrentLookupsBesideRebuilds"
   "test_host:HostFonts.ConcurrentLayoutCalls"
   "test_keyboard:KeyboardMutex.*"
-  "test_composer_fonts:FontBase.TwoThreads*:FontCache.Concurrent*:FontCache.InvalidateWaits*"
+  "test_composer_fonts:FontBase.TwoThreads*:FontCache.Concurrent*:FontCache.InvalidateWaits*:FontSvr.TwoThreads*"
   "test_encodings_8bit:CodePageRuns.ConcurrentFirstUsesAgree"
 )
 

@@ -235,6 +235,10 @@ class GlyphInfoMap : public ZuHashTable<GlyphInfo> {
 constexpr int kZuCodeInfoNodeSize = int(sizeof(ZuHashTableNode<CodeInfo>));
 constexpr int kZuGlyphInfoNodeSize = int(sizeof(ZuHashTableNode<GlyphInfo>));
 
+// The vertical gaps of the geometric mark placement: four per set (above,
+// below, second above, second below), in em.
+extern const float gDiacGaps[16];
+
 // The unit matrix of the instances the font classes make.
 extern const float gUnitMatrix[6];
 

@@ -1,6 +1,7 @@
 #include "composer/ZuFontCacheImpl.h"
 
 #include "composer/CalyraFontOT.h"
+#include "composer/CalyraFontSvr.h"
 #include "zuvari/ZuFontAccess.h"
 #include "zuvari/ZuFontInfo.h"
 #include "zuvari/ZuMultiProcessing.h"
@@ -44,14 +45,24 @@ CalyraFont* ZuFontCacheImpl::GetFont(ZuFontDict* font) {
   return made;
 }
 
-// The class the font's access technology calls for. The legacy Arabic and
-// external-engine classes are not part of the library yet: their fonts get
-// the OpenType class like every other font.
+// The class the font's access technology calls for: the legacy Arabic
+// class in its Windows variant for fonts with Windows code pages (platform
+// 0 or 1), else its Macintosh one. The external-engine class is not part of
+// the library yet: its fonts get the OpenType class like every other font.
 CalyraFont* ZuFontCacheImpl::MakeFont(ZuFontDict* font) {
   IZuFontInfo* info = Info();
   ZuAccessTechnology technology = info ? int16_t(info->GetAccessTechnology(font)) : 0;
-  (void)technology;
-  CalyraFont* made = new CalyraFontOT(GetFontContext(), fCodeInfoNodes, fGlyphInfoNodes);
+  CalyraFont* made = nullptr;
+  if (technology == kZuTechSahvar) {
+    IZuFontAccess* access = Access();
+    int16_t platform = access ? access->ZuGetFontPlatform(font) : 0;
+    if (platform == 0 || platform == 1)
+      made = new CalyraFontSvrWin(GetFontContext(), fCodeInfoNodes, fGlyphInfoNodes);
+    else
+      made = new CalyraFontSvrMac(GetFontContext(), fCodeInfoNodes, fGlyphInfoNodes);
+  } else {
+    made = new CalyraFontOT(GetFontContext(), fCodeInfoNodes, fGlyphInfoNodes);
+  }
   if (!made) return nullptr;
   made->Init(font);
   if (IZuFontAccess* access = Access()) {

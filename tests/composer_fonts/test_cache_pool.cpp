@@ -9,6 +9,7 @@
 #include "FontTestEnv.h"
 #include "RunComposer.h"
 #include "ZuTestHooks.h"
+#include "composer/CalyraFontSvr.h"
 #include "composer/CalyraImpl.h"
 #include "composer/ZuCalyraPoolImpl.h"
 #include "composer/ZuFontCacheImpl.h"
@@ -91,16 +92,28 @@ TEST(ComposerPool, ReturnedComposersAreReusedUntilCleanup) {
   delete b;
 }
 
-TEST(FontCache, EveryTechnologyGetsTheOpenTypeClassForNow) {
+TEST(FontCache, EachTechnologyGetsItsClass) {
   DefaultContext c;
   FakeFont f = LatinFont("Tech");
-  for (int tech : {0, 1, 4, 8}) {
-    SCOPED_TRACE(tech);
+  enum Made { kOT, kSvrWin, kSvrMac };
+  const struct {
+    int tech;
+    int16_t platform;
+    Made made;
+  } cases[] = {
+      {0, 1, kOT},     {4, 1, kOT},     {8, 1, kOT},  // no external-engine class yet
+      {1, 0, kSvrWin}, {1, 1, kSvrWin}, {1, 2, kSvrMac}, {1, 3, kSvrMac},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << "technology " << k.tech << " platform " << k.platform);
+    f.fPlatform = k.platform;
     ZuFontDict* dict = c.access.AddFont(f);
-    c.info.fFacts[dict].fTech = ZuAccessTechnology(tech);
+    c.info.fFacts[dict].fTech = ZuAccessTechnology(k.tech);
     CalyraFont* font = c.Cache()->GetFont(dict);
     ASSERT_NE(font, nullptr);
-    EXPECT_NE(dynamic_cast<CalyraFontOT*>(font), nullptr);
+    EXPECT_EQ(dynamic_cast<CalyraFontOT*>(font) != nullptr, k.made == kOT);
+    EXPECT_EQ(dynamic_cast<CalyraFontSvrWin*>(font) != nullptr, k.made == kSvrWin);
+    EXPECT_EQ(dynamic_cast<CalyraFontSvrMac*>(font) != nullptr, k.made == kSvrMac);
     EXPECT_EQ(font->GetDict(), dict);
     EXPECT_STREQ(font->GetFontName(), "Tech");
     EXPECT_EQ(c.Cache()->GetFont(dict), font);

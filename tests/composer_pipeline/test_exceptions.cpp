@@ -347,9 +347,12 @@ TEST(GlyphOutput, CleanupPassesReplacePlaceholdersAndMarkers) {
   ASSERT_EQ(line.Shape(), 3);
   Probe& c = line.C();
   ASSERT_EQ(c.GetNumStrikes(), 3);
-  // Positioning ran the clean-up passes: the faked mark is .notdef already,
-  // and running them again changes nothing.
+  // Shaping ends with positions, which run the passes: the line is clean.
   EXPECT_EQ(line.env.Glyphs(), (std::vector<int>{G('a'), 0, kSpace}));
+  // A missing combining mark is a faked glyph until positions are made:
+  // put the placeholders back and run the passes alone.
+  c.GetStrikes()[1].fGlyphID = int(0x0301) - 864;
+  c.GetStrikes()[2].fGlyphID = 1015;
   CalyraOutputRun run;
   c.InitOutputRunEnum(0);
   ASSERT_TRUE(c.NextOutputRun(run, 0));
