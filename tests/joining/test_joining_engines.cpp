@@ -136,6 +136,18 @@ void SetThreeBeh(CommitFixture& f) {
   f.fEnv.fAccess.fLayoutCalls.clear();
 }
 
+// A commit call's scripted answer: result, needed capacity, substitutions,
+// count delta; no positioning.
+FakeLayoutAnswer Answer(int result, int capacity, std::vector<FakeSubst> substs = {},
+                        int countDelta = 0) {
+  FakeLayoutAnswer a;
+  a.fResult = result;
+  a.fNeededCapacity = capacity;
+  a.fSubsts = std::move(substs);
+  a.fCountDelta = countDelta;
+  return a;
+}
+
 }  // namespace
 
 TEST(JoiningEngines, CommitCallAndWhatReachesTheMainLog) {
@@ -149,16 +161,16 @@ TEST(JoiningEngines, CommitCallAndWhatReachesTheMainLog) {
   } cases[] = {
       // Single substitutions by the font's rules: not logged.
       {"Singles", {}, 1, 0, {0xFE91, 0xFE92, 0xFE90}, false},
-      {"RetriedOnTooSmall", {{6, 0, 1000, {}}}, 2, 0, {0xFE91, 0xFE92, 0xFE90}, false},
+      {"RetriedOnTooSmall", {Answer(6, 1000)}, 2, 0, {0xFE91, 0xFE92, 0xFE90}, false},
       {"MultipleIsLogged",
-       {{0, 0, 0, {{FakeSubst::kMultiple, 2, {0xFE90, 0x640}}}}}, 1, 1,
+       {Answer(0, 0, {{FakeSubst::kMultiple, 2, {0xFE90, 0x640}}})}, 1, 1,
        {0x628, 0x628, 0xFE90, 0x640}, true},
-      {"EventEightIsLogged", {{0, 0, 0, {{FakeSubst::kSingleOther, 0, {0xFE91}}}}}, 1, 0,
+      {"EventEightIsLogged", {Answer(0, 0, {{FakeSubst::kSingleOther, 0, {0xFE91}}})}, 1, 0,
        {0xFE91, 0x628, 0x628}, true},
       {"FailureLeavesStrikesAndLog",
-       {{1, 0, 0, {{FakeSubst::kMultiple, 0, {0xFE91, 0x640}}}}}, 1, 0, {0x628, 0x628, 0x628},
+       {Answer(1, 0, {{FakeSubst::kMultiple, 0, {0xFE91, 0x640}}})}, 1, 0, {0x628, 0x628, 0x628},
        false},
-      {"UnexplainedCountLeavesStrikesAndLog", {{0, 0, 0, {}, -1}}, 1, 0,
+      {"UnexplainedCountLeavesStrikesAndLog", {Answer(0, 0, {}, -1)}, 1, 0,
        {0x628, 0x628, 0x628}, false},
   };
   for (const Case& c : cases) {
