@@ -192,7 +192,8 @@ void ReadResults(CalyraImpl* c, int n) {
     if (classes) sink = sink + float(classes[g]);
     if (changes) sink = sink + changes[g];
   }
-  for (int g = -1; g <= strikes + 1; ++g) sink = sink + c->GetAdvanceWidth(g) + c->GetTrueAdvanceWidth(g);
+  for (int g = -1; g <= strikes + 1; ++g)
+    sink = sink + c->GetAdvanceWidth(g) + c->GetTrueAdvanceWidth(g);
   sink = sink + c->GetWidth() + c->GetTrailingWidth() + float(c->GetTrailingCount()) +
          c->GetAscent() + c->GetDescent() + c->GetLeading() + c->GetGlyphScaling() +
          float(c->GetJustificationBadness());
