@@ -83,6 +83,7 @@ struct Host {
         ZuFontDict* font = access.ZuGetNthFont(family, i);
         if (std::find(fonts.begin(), fonts.end(), font) == fonts.end()) fonts.push_back(font);
       }
+      if (family) access.ZuDisposeFamily(family);
     }
     if (list) access.ZuDisposeFamilyList(list);
   }
