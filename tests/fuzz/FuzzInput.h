@@ -22,8 +22,16 @@ class Input {
   bool Empty() const { return fAt >= fSize; }
 
   uint8_t U8() { return fAt < fSize ? fData[fAt++] : 0; }
-  uint16_t U16() { return uint16_t(U8() | U8() << 8); }
-  uint32_t U32() { return uint32_t(U16()) | uint32_t(U16()) << 16; }
+  // Little-endian, one read a statement: the operands of | are not
+  // sequenced, and compilers differ in the order they take them.
+  uint16_t U16() {
+    uint16_t low = U8();
+    return uint16_t(low | U8() << 8);
+  }
+  uint32_t U32() {
+    uint32_t low = U16();
+    return low | uint32_t(U16()) << 16;
+  }
   // A value from 0 to n - 1 (n > 0).
   int Below(int n) { return int(U8() % unsigned(n)); }
   bool Bit() { return U8() & 1; }

@@ -5,7 +5,8 @@ Each seed is an input in its target's layout (see the target's source): a
 few header bytes that choose the code page, flags, sizes or algorithm, then
 text, records or font tables. The layout target's seeds hold the GSUB,
 GPOS, GDEF and hmtx tables of the fixture fonts and of a few Debian fonts
-(fonts-noto-core); a font that is missing is left out. Inputs the fuzzer
+(fonts-noto-core); a font that is missing is left out. The composition
+target's seeds name fonts by index (see compose_input). Inputs the fuzzer
 found are kept beside the seeds under other names (found-*); this script
 never touches them.
 
@@ -300,6 +301,114 @@ def bidi_seeds():
         write("bidi", name, bytes([flags, algorithm, mode]) + bytes(classes))
 
 
+# The composition target's input, field by field as fuzz_compose.cpp reads
+# it. Fonts are indices: 0-7 the installed fonts below (a missing one is an
+# empty slot), then the fixture fonts; 255 none. Sizes and widths are
+# indices into its table of floats.
+COMPOSE_FONTS = ["DejaVuSans", "DejaVuSansMono", "NotoSans-Regular", "NotoSansHebrew-Regular",
+                 "NotoNaskhArabic-Regular", "NotoSansArabic-Regular", "NotoSansDevanagari-Regular",
+                 "NotoSansThai-Regular"]
+COMPOSE_TAGS = ["liga", "clig", "dlig", "calt", "rlig", "smcp", "c2sc", "salt", "ss01", "kern",
+                "mark", "swsh", "frac", "onum", "lnum", "tnum", "init", "medi", "fina", "isol",
+                "zero", "case", "aalt", "xxxx"]
+FLOATS = {0: 0, 1: 1, 12: 5, 100: 6, 1000: 7, 72: 14, 600: 15}
+NO_FONT = 255
+
+
+def compose_chars(text):
+    out = b""
+    for ch in text:
+        c = ord(ch)
+        out += bytes([0]) + u16(c) if c < 0x10000 else bytes([2]) + u16(c - 0x10000)
+    return out
+
+
+# At most 3 features, 3 exceptions and 2 auto texts a style (the counts
+# are read modulo 4, 4 and 3).
+def compose_style(font, size=12, language=13, caps=0, digits=0, ligatures=True, features=(),
+                  exceptions=(), autotexts=()):
+    out = bytes([font, FLOATS[size], 1])  # vsize the same
+    out += bytes([1])  # no complementary font
+    out += bytes([0]) + u16(language)
+    out += bytes([caps + 1, 0, 1, 0, digits + 2, int(ligatures)])
+    out += bytes([len(features)])
+    for tag, choice in features:
+        out += bytes([COMPOSE_TAGS.index(tag), choice & 0xFF])
+    out += bytes([len(exceptions)])
+    for ch, kind, glyph, width in exceptions:
+        out += bytes([0, ord(ch), kind, 1, glyph, FLOATS[width]])
+    out += bytes([len(autotexts)])
+    for at, text in autotexts:
+        out += bytes([at, len(text)]) + compose_chars(text) + bytes([0])
+    return out + bytes([FLOATS[0], 0, 0, 1])
+
+
+def compose_input(text, styles, runs, font=NO_FONT, size=12, mode=0, flags=1, levels=None,
+                  base=0, algorithm=5, features=(), hyphens=("", ""), justification=None):
+    out = bytes([mode, flags, len(text)]) + compose_chars(text)
+    levels = levels or [0] * len(text)
+    out += bytes([base]) if mode & 2 else bytes([base & 1])
+    out += bytes(levels) if mode & 4 else bytes((l - base) % 3 for l in levels)
+    out += bytes([len(styles)]) + b"".join(styles) + styles[0]  # and the client's default
+    out += bytes([font, FLOATS[size], algorithm + 1, len(runs)])
+    for style, start, count in runs:
+        out += bytes([style, 0, 0, 1, start, count])
+    out += bytes([len(features)])
+    for tag, choice, first, last in features:
+        out += bytes([first & 0xFF, last & 0xFF, COMPOSE_TAGS.index(tag), choice & 0xFF])
+    for h in hyphens:
+        out += bytes([len(h)]) + compose_chars(h) + (bytes([0]) if not h else b"")
+    if mode & 32:
+        method, width = justification
+        out += bytes([0, 0, method]) + u16(0) + bytes([1, FLOATS[width]])
+    return out
+
+
+def compose_seeds():
+    latin, mono, noto, hebrew, naskh, arabic, deva, thai = range(8)
+    fixture = 8
+    lig = [("liga", -1), ("clig", -1)]
+    seeds = {
+        "latin": compose_input("office affine flow, 12 ffi", [compose_style(latin, features=lig)],
+                               [(0, 0, 26)], justification=(1, 1000), mode=32),
+        "latin-mono": compose_input("fi fl caf\u00e9 e\u0301", [compose_style(mono, caps=1)],
+                                    [(0, 0, 12)], font=noto),
+        "arabic": compose_input("\u0628\u0650\u0633\u0652\u0645\u0650 \u0627\u0644\u0644\u0651\u0647 \u0661\u0662",
+                                [compose_style(naskh, language=1, digits=2)], [(0, 0, 15)],
+                                levels=[1] * 12 + [2, 2, 1], base=1, mode=32, justification=(3, 600)),
+        "arabic-sans": compose_input("\u0644\u0627 \u0639\u0631\u0628\u064a 123",
+                                     [compose_style(arabic, language=1)], [(0, 0, 11)],
+                                     levels=[1] * 8 + [2, 2, 2], base=1, algorithm=0),
+        "hebrew-mixed": compose_input("\u05e9\u05c1\u05b8\u05dc\u05d5\u05b9\u05dd abc (1)",
+                                      [compose_style(hebrew, language=21), compose_style(latin)],
+                                      [(0, 0, 7), (1, 7, 8)], levels=[1] * 8 + [2] * 7, base=1,
+                                      algorithm=1),
+        "devanagari": compose_input("\u0915\u094d\u0937\u093f \u0939\u093f\u0902\u0926\u0940",
+                                    [compose_style(deva, language=43)], [(0, 0, 10)]),
+        "thai": compose_input("\u0e01\u0e34\u0e48\u0e19\u0e49\u0e33 \u0e1b\u0e39\u0e4b",
+                              [compose_style(thai, language=40, digits=5)], [(0, 0, 10)]),
+        "two-styles-features": compose_input(
+            "Office Hyphen-ation", [compose_style(noto, caps=2), compose_style(latin, caps=5)],
+            [(0, 0, 6), (1, 6, 13)], features=[("smcp", -1, 0, 3), ("salt", 1, 5, 40)],
+            hyphens=("\u2010", "-"), mode=32, justification=(2, 100)),
+        "exceptions-autotext": compose_input(
+            "a\tb c\u00a0d\x01e\u200d\ufeff",
+            [compose_style(latin, exceptions=[("\t", 6, 0, 72), ("b", 2, 5, 12), ("d", 3, 7, 12)],
+                           autotexts=[(5, "12")]),
+             compose_style(mono, exceptions=[("c", 1, 0, 0), (" ", 4, 0, 0), ("e", 8, 0, 0)],
+                           autotexts=[(8, "xyz")])],
+            [(0, 0, 5), (1, 5, 6)]),
+        "controls-surrogates": compose_input(
+            "\ud800x\udc00\u0301\u0000\r\n\u202e\u05d0b\u202c\U0001F600\U0010FFFF",
+            [compose_style(latin)], [(0, 0, 13)], mode=8, flags=3),
+        "fixture-fonts": compose_input("abcde fi", [compose_style(fixture), compose_style(fixture + 1)],
+                                       [(0, 0, 4), (1, 4, 4)], font=fixture + 2),
+        "no-font": compose_input("abc", [compose_style(NO_FONT)], [(0, 0, 3)]),
+    }
+    for name, data in seeds.items():
+        write("compose", name, data)
+
+
 if __name__ == "__main__":
     utf_seeds()
     codepage_seeds()
@@ -307,3 +416,4 @@ if __name__ == "__main__":
     sublog_seeds()
     layout_seeds()
     bidi_seeds()
+    compose_seeds()

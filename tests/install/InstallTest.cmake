@@ -31,7 +31,8 @@ foreach(way cmake pkgconfig)
   run("building the host (${way})" ${CMAKE_COMMAND} --build ${WORK}/${way})
   run("running the host (${way})" ${WORK}/${way}/host)
   foreach(expected "Zuvari 3\\." "U\\+05D0 HEBREW LETTER ALEF"
-                   "visual order: 0 1 2 3 7 8 6 5 4" "Symbol: code page 10000")
+                   "visual order: 0 1 2 3 7 8 6 5 4" "Symbol: code page 10000"
+                   "glyphs: 68@0 69@1 70@2 3@3 0@4 0@5 3@6 20@7 21@8")
     if(NOT OUTPUT MATCHES "${expected}")
       message(FATAL_ERROR "the host (${way}) printed no \"${expected}\":\n${OUTPUT}")
     endif()
