@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ZuComposerOnHost.h"
 #include "ZuFakeHost.h"
 #include "ZuLineStyleClient.h"
 #include "ZuHostFontAccess.h"
@@ -66,22 +67,8 @@ Glyphs HarfBuzz(const std::string& path, const std::u32string& text, hb_script_t
   return out;
 }
 
-class ComposerOnHost : public ::testing::Test {
+class ComposerOnHost : public ZuComposerOnHost {
  protected:
-  void SetUp() override {
-    fContext = new ZuFontContextImpl;
-    fContext->Init(&fAccess, &fInfo, nullptr, nullptr, &fMP);
-    fContext->SetClientSettings(&fSettings);
-    fComposer = new CalyraImpl;
-    fComposer->SetFontContext(fContext);
-    fComposer->SetStyleClientControl(&fClient);
-  }
-  void TearDown() override {
-    delete fComposer;
-    fContext->Terminate();
-    delete fContext;
-  }
-
   Glyphs Compose(ZuFontDict* font, const std::u32string& text) {
     zutest::LineStyle style;
     style.fFont = font;
@@ -101,14 +88,6 @@ class ComposerOnHost : public ::testing::Test {
     }
     return out;
   }
-
-  zuhost::HostFontAccess fAccess;
-  zutest::FakeFontInfo fInfo;
-  zuhost::HostMultiProcessing fMP;
-  zuhost::HostClientSettings fSettings;
-  zutest::LineStyleClient fClient;
-  ZuFontContextImpl* fContext = nullptr;
-  CalyraImpl* fComposer = nullptr;
 };
 
 TEST_F(ComposerOnHost, LatinGreekCyrillicMatchHarfBuzz) {

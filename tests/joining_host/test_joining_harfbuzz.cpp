@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ZuComposerOnHost.h"
 #include "ZuFakeHost.h"
 #include "ZuHostFontAccess.h"
 #include "ZuHostServices.h"
@@ -194,22 +195,8 @@ Glyphs HarfBuzz(const Font& font, const Text& text) {
   return out;
 }
 
-class JoiningOnHost : public ::testing::Test {
+class JoiningOnHost : public ZuComposerOnHost {
  protected:
-  void SetUp() override {
-    fContext = new ZuFontContextImpl;
-    fContext->Init(&fAccess, &fInfo, nullptr, nullptr, &fMP);
-    fContext->SetClientSettings(&fSettings);
-    fComposer = new CalyraImpl;
-    fComposer->SetFontContext(fContext);
-    fComposer->SetStyleClientControl(&fClient);
-  }
-  void TearDown() override {
-    delete fComposer;
-    fContext->Terminate();
-    delete fContext;
-  }
-
   // At size 1, or at the size given (the font's units per em for the
   // position check), with the advances of the glyphs in font units.
   Glyphs Compose(ZuFontDict* font, const Text& text, float size = 1, uint8_t level = 1) {
@@ -244,14 +231,6 @@ class JoiningOnHost : public ::testing::Test {
     }
     return out;
   }
-
-  zuhost::HostFontAccess fAccess;
-  zutest::FakeFontInfo fInfo;
-  zuhost::HostMultiProcessing fMP;
-  zuhost::HostClientSettings fSettings;
-  zutest::LineStyleClient fClient;
-  ZuFontContextImpl* fContext = nullptr;
-  CalyraImpl* fComposer = nullptr;
 };
 
 std::string Show(const Glyphs& g) {
@@ -332,6 +311,9 @@ TEST_F(JoiningOnHost, DejaVuCopiesWithoutArabicFormsOrGPOS) {
   if (!std::filesystem::exists(noArab) || !std::filesystem::exists(noGpos)) {
     ZU_SKIP_MISSING() << "the DejaVu Sans copies were not made (fonts-dejavu-core, python3-fonttools)";
   }
+  const Text hebrewLigatures = {
+      "hebrew-ligatures", U"\u05E9\u05C1\u05DC\u05D5\u05B9\u05DD \u05D1\u05BC\u05D9\u05EA",
+      kHebrew, "he", HB_SCRIPT_HEBREW};
   struct Case {
     const char* fFont;
     const char* fPath;
@@ -341,15 +323,14 @@ TEST_F(JoiningOnHost, DejaVuCopiesWithoutArabicFormsOrGPOS) {
       {"DejaVuSans-NoArab", noArab.c_str(), kTexts[2], {}},
       {"DejaVuSans-NoArab", noArab.c_str(), kTexts[3], {}},
       {"DejaVuSans-NoArab", noArab.c_str(), kTexts[6], {}},
-      {"DejaVuSans-NoGPOS", noGpos.c_str(),
-       {"hebrew-ligatures", U"\u05E9\u05C1\u05DC\u05D5\u05B9\u05DD \u05D1\u05BC\u05D9\u05EA",
-        kHebrew, "he", HB_SCRIPT_HEBREW},
-       {0xFB2A, 0xFB4B, 0xFB31}},
+      {"DejaVuSans-NoGPOS", noGpos.c_str(), hebrewLigatures, {0xFB2A, 0xFB4B, 0xFB31}},
   };
   std::set<std::string> added;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fText.fName);
-    if (added.insert(c.fPath).second) ASSERT_EQ(fAccess.AddPath(c.fPath), 1) << c.fPath;
+    if (added.insert(c.fPath).second) {
+      ASSERT_EQ(fAccess.AddPath(c.fPath), 1) << c.fPath;
+    }
     ZuFontDict* dict = fAccess.FindFont(c.fFont);
     ASSERT_NE(dict, nullptr) << c.fFont;
     fInfo.fScripts[dict] = {-1, 0, 4, 5};

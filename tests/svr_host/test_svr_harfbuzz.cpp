@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../host/HostTestUtil.h"
+#include "ZuComposerOnHost.h"
 #include "ZuFakeHost.h"
 #include "ZuHostFontAccess.h"
 #include "ZuHostFontFile.h"
@@ -116,22 +117,8 @@ std::vector<Glyph> HarfBuzz(const std::string& path, const std::u32string& text)
   return out;
 }
 
-class SvrOnHost : public ::testing::Test {
+class SvrOnHost : public ZuComposerOnHost {
  protected:
-  void SetUp() override {
-    fContext = new ZuFontContextImpl;
-    fContext->Init(&fAccess, &fInfo, nullptr, nullptr, &fMP);
-    fContext->SetClientSettings(&fSettings);
-    fComposer = new CalyraImpl;
-    fComposer->SetFontContext(fContext);
-    fComposer->SetStyleClientControl(&fClient);
-  }
-  void TearDown() override {
-    delete fComposer;
-    fContext->Terminate();
-    delete fContext;
-  }
-
   ZuFontDict* AddFont(const char* file, const char* name) {
     EXPECT_EQ(fAccess.AddPath(hosttest::SourcePath("tests/host/fixtures/") + file), 1) << file;
     ZuFontDict* dict = fAccess.FindFont(name);
@@ -165,14 +152,6 @@ class SvrOnHost : public ::testing::Test {
       out.push_back({file->GlyphName(fComposer->GetStrikes()[g].fGlyphID), widths[g]});
     return out;
   }
-
-  zuhost::HostFontAccess fAccess;
-  zutest::FakeFontInfo fInfo;
-  zuhost::HostMultiProcessing fMP;
-  zuhost::HostClientSettings fSettings;
-  zutest::LineStyleClient fClient;
-  ZuFontContextImpl* fContext = nullptr;
-  CalyraImpl* fComposer = nullptr;
 };
 
 TEST_F(SvrOnHost, GlyphNamesAndAdvancesMatchHarfBuzzOnTheTwins) {
