@@ -5,6 +5,9 @@
 #                       (a Release build, the concurrent tests under TSan,
 #                       then an ASan+UBSan build)
 #   ./build.sh bench    build the benchmarks and run them
+#   ./build.sh fuzz [seconds]
+#                       build the fuzz targets with clang and libFuzzer and
+#                       run each for the given time (default 60)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -20,9 +23,12 @@ PACKAGES=(
   python3-fonttools libharfbuzz-dev libharfbuzz-bin
 )
 
-install_missing() {
+# Only for `./build.sh fuzz`: clang and its libFuzzer runtime.
+FUZZ_PACKAGES=(clang libclang-rt-dev)
+
+install_missing() {  # packages...
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi
@@ -69,8 +75,42 @@ configure_tsan() {
   done
 }
 
+# Runs every fuzz target for $1 seconds from its committed seeds. What a
+# target finds stays under build/fuzz: new inputs in corpus/<target>,
+# failing ones in found/<target> (mend the fault, then commit the input to
+# tests/fuzz/corpus/<target> so that the test command keeps it fixed).
+run_fuzzers() {  # seconds
+  local seconds=$1 failed=()
+  install_missing "${FUZZ_PACKAGES[@]}"
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B build/fuzz -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZU_FUZZ=ON -DZU_SANITIZE=ON \
+    -DZU_BUILD_BENCH=OFF >/dev/null
+  local targets=() f t
+  for f in tests/fuzz/fuzz_*.cpp; do
+    t=${f##*/fuzz_}
+    targets+=("${t%.cpp}")
+  done
+  for t in "${targets[@]}"; do
+    cmake --build build/fuzz -j "$JOBS" --target "fuzz_$t"
+  done
+  for t in "${targets[@]}"; do
+    mkdir -p "build/fuzz/corpus/$t" "build/fuzz/found/$t"
+    echo "== fuzz_$t for ${seconds}s"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      "build/fuzz/tests/fuzz/fuzz_$t" "build/fuzz/corpus/$t" "tests/fuzz/corpus/$t" \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+        -artifact_prefix="build/fuzz/found/$t/" -print_final_stats=1 \
+      || failed+=("$t")
+  done
+  if [ ${#failed[@]} -ne 0 ]; then
+    echo "failing inputs found by: ${failed[*]} (see build/fuzz/found/)" >&2
+    return 1
+  fi
+}
+
 mode=${1:-run}
-install_missing
+install_missing "${PACKAGES[@]}"
 case "$mode" in
   run)
     configure_build build/release -DCMAKE_BUILD_TYPE=Release
@@ -91,8 +131,11 @@ case "$mode" in
     configure_build build/release -DCMAKE_BUILD_TYPE=Release
     for b in build/release/bench/bench_*; do [ -x "$b" ] && "$b"; done
     ;;
+  fuzz)
+    run_fuzzers "${2:-60}"
+    ;;
   *)
-    echo "usage: $0 [run|test|bench]" >&2
+    echo "usage: $0 [run|test|bench|fuzz [seconds]]" >&2
     exit 2
     ;;
 esac

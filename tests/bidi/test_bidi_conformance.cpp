@@ -13,6 +13,8 @@
 
 #include "zuvari/ZuBidi.h"
 
+#include "ZuSkip.h"
+
 namespace {
 
 const char kBidiTestPath[] = "/usr/share/unicode/BidiTest.txt";
@@ -191,7 +193,7 @@ long RunCases(bool (*covers)(const std::vector<short>&), Resolve resolve,
 class BidiConformance : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Data().loaded) GTEST_SKIP() << kBidiTestPath << " is not installed";
+    if (!Data().loaded) ZU_SKIP_MISSING() << kBidiTestPath << " is not installed";
   }
 };
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "ZuCodePageTestSupport.h"
+#include "ZuSkip.h"
 
 using namespace zutest8;
 
@@ -194,7 +195,7 @@ class CodePageTable : public ::testing::TestWithParam<PageCase> {
 TEST_P(CodePageTable, EveryByteDecodesAsTheReferenceWithThePagesChanges) {
   const PageCase& pc = GetParam();
   std::array<int, 256> expected;
-  if (!Expected(expected)) GTEST_SKIP() << reason_;
+  if (!Expected(expected)) ZU_SKIP_MISSING() << reason_;
   for (int b = 0; b < 256; ++b) {
     // Control bytes as they are (mode 0x200); the control tables have their
     // own test.
@@ -214,7 +215,7 @@ TEST_P(CodePageTable, LongInputsDecodeAndEncodeAsSingleCharactersDo) {
   // character-by-character answers above.
   const PageCase& pc = GetParam();
   std::array<int, 256> expected;
-  if (!Expected(expected)) GTEST_SKIP() << reason_;
+  if (!Expected(expected)) ZU_SKIP_MISSING() << reason_;
   std::string bytes;
   std::vector<unsigned int> want;
   for (int round = 0; round < 2; ++round) {
@@ -246,7 +247,7 @@ TEST_P(CodePageTable, LongInputsDecodeAndEncodeAsSingleCharactersDo) {
 TEST_P(CodePageTable, EveryCharacterEncodesToTheFirstByteThatGivesIt) {
   const PageCase& pc = GetParam();
   std::array<int, 256> expected;
-  if (!Expected(expected)) GTEST_SKIP() << reason_;
+  if (!Expected(expected)) ZU_SKIP_MISSING() << reason_;
   for (int b = 0x80; b < 0x100; ++b) {
     unsigned int c = unsigned(expected[size_t(b)]);
     int want = int(c);
@@ -270,7 +271,7 @@ TEST_P(CodePageTable, EveryCharacterEncodesToTheFirstByteThatGivesIt) {
 TEST_P(CodePageTable, CharactersOutsideThePageAreUnmappable) {
   const PageCase& pc = GetParam();
   std::array<int, 256> expected;
-  if (!Expected(expected)) GTEST_SKIP() << reason_;
+  if (!Expected(expected)) ZU_SKIP_MISSING() << reason_;
   std::vector<bool> inPage(0x10000, false);
   for (int b = 0x80; b < 0x100; ++b) inPage[size_t(expected[size_t(b)])] = true;
   // Every BMP character from U+0080 that the page lacks.
@@ -356,7 +357,7 @@ TEST(CodePageTables, GeneratorReproducesTheCommittedTables) {
   int status = pclose(f);
   ASSERT_TRUE(WIFEXITED(status)) << out;
   if (WEXITSTATUS(status) == 2 || WEXITSTATUS(status) == 127)
-    GTEST_SKIP() << "generator sources missing: " << out;
+    ZU_SKIP_MISSING() << "generator sources missing: " << out;
   EXPECT_EQ(WEXITSTATUS(status), 0) << out;
 }
 

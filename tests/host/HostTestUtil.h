@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HostShaping.h"
+#include "ZuSkip.h"
 #include "ZuHostFontFile.h"
 #include "fixtures/FixtureGlyphs.h"
 #include "zuvari/ZuOTFeatureInfo.h"

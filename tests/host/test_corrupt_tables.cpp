@@ -30,7 +30,11 @@ std::vector<Source> Sources() {
                         std::string("/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf"),
                         std::string("/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf")}) {
     auto f = zuhost::FontFile::Open(p);
-    if (f) out.push_back({p, std::move(f)});
+    if (f) {
+      out.push_back({p, std::move(f)});
+    } else {
+      ZU_NOTE_MISSING() << p << " is not installed";
+    }
   }
   return out;
 }

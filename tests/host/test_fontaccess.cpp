@@ -17,7 +17,7 @@ const char* kDejaVuDir = "/usr/share/fonts/truetype/dejavu";
 class FontAccess : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access.AddPath(kDejaVu) != 1) GTEST_SKIP() << "DejaVu Sans is not installed";
+    if (access.AddPath(kDejaVu) != 1) ZU_SKIP_MISSING() << "DejaVu Sans is not installed";
     font = access.FindFont("DejaVu Sans");
     ASSERT_NE(font, nullptr);
   }
@@ -244,7 +244,7 @@ namespace {
 // library.
 TEST(HostContext, InstallsAsTheGlobalFontContext) {
   zuhost::HostFontAccess access;
-  if (access.AddPath(kDejaVu) != 1) GTEST_SKIP() << "DejaVu Sans is not installed";
+  if (access.AddPath(kDejaVu) != 1) ZU_SKIP_MISSING() << "DejaVu Sans is not installed";
   zuhost::HostMultiProcessing mp;
   zuhost::HostClientSettings settings;
   IZuFontContext* context = IZuFontContext::Create();
@@ -283,11 +283,14 @@ TEST(HostFonts, WritingScriptFromTheRangesAndTheMappedCharacters) {
   int checked = 0;
   for (const Case& c : cases) {
     auto f = zuhost::FontFile::Open(std::string("/usr/share/fonts/truetype/") + c.file);
-    if (!f) continue;
+    if (!f) {
+      ZU_NOTE_MISSING() << c.file << " is not installed";
+      continue;
+    }
     EXPECT_EQ(f->Script(), c.script) << c.file;
     ++checked;
   }
-  if (checked == 0) GTEST_SKIP() << "no DejaVu or Noto fonts installed";
+  if (checked == 0) ZU_SKIP_MISSING() << "no DejaVu or Noto fonts installed";
 }
 
 }  // namespace
@@ -299,7 +302,7 @@ namespace {
 TEST(HostFonts, ArabicProbeCall) {
   zuhost::HostFontAccess access;
   if (access.AddPath("/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf") != 1)
-    GTEST_SKIP() << "Noto Naskh Arabic is not installed";
+    ZU_SKIP_MISSING() << "Noto Naskh Arabic is not installed";
   ZuFamilyList* list = access.ZuNewFamilyList();
   ZuFamily* family = access.ZuGetNthFamily(list, 0);
   ZuFontDict* font = access.ZuGetNthFont(family, 0);
@@ -346,7 +349,7 @@ TEST(HostFonts, ArabicProbeCall) {
 // answer.
 TEST(HostFonts, ConcurrentLayoutCalls) {
   auto font = zuhost::FontFile::Open(kDejaVu);
-  if (!font) GTEST_SKIP() << "DejaVu Sans is not installed";
+  if (!font) ZU_SKIP_MISSING() << "DejaVu Sans is not installed";
   auto shape = [&](std::vector<int32_t>* out) {
     const char* text = "office affluent AVATAR Type fjord";
     std::vector<ZuRealGlyphPoint> g(64);

@@ -102,9 +102,9 @@ class HarfBuzzArabic : public ::testing::TestWithParam<const char*> {};
 TEST_P(HarfBuzzArabic, StagedShapingAlike) {
   std::string path = GetParam();
   auto font = zuhost::FontFile::Open(path);
-  if (!font) GTEST_SKIP() << path << " is not installed";
+  if (!font) ZU_SKIP_MISSING() << path << " is not installed";
   std::map<uint32_t, char> types = JoiningTypes();
-  if (types.empty()) GTEST_SKIP() << "ArabicShaping.txt is not installed";
+  if (types.empty()) ZU_SKIP_MISSING() << "ArabicShaping.txt is not installed";
   const std::u32string texts[] = {
       U"\u0628\u0633\u0645 \u0627\u0644\u0644\u0647 \u0627\u0644\u0631\u062D\u0645\u0646 \u0627\u0644\u0631\u062D\u064A\u0645",
       U"\u0643\u062A\u0628\u064E \u0645\u064F\u062D\u064E\u0645\u0651\u064E\u062F\u064C \u0644\u0627 \u0644\u0623",

@@ -51,7 +51,7 @@ TEST(HarfBuzzCompare, LatinTextShapesAlikeOnEveryInstalledFont) {
       if (e.path().extension() == ".ttf") paths.push_back(e.path().string());
   }
   std::sort(paths.begin(), paths.end());
-  if (paths.empty()) GTEST_SKIP() << "no DejaVu or Noto fonts installed";
+  if (paths.empty()) ZU_SKIP_MISSING() << "no DejaVu or Noto fonts installed";
   const std::u32string texts[] = {
       U"AVATAR Type Wave, yet LT AT To",
       U"office affine fluffy final flow ffi ffl",
@@ -105,7 +105,7 @@ class HarfBuzzCompareRTL : public ::testing::TestWithParam<RTLCase> {};
 TEST_P(HarfBuzzCompareRTL, PositioningAlike) {
   std::string path = GetParam().path;
   auto font = zuhost::FontFile::Open(path);
-  if (!font) GTEST_SKIP() << path << " is not installed";
+  if (!font) ZU_SKIP_MISSING() << path << " is not installed";
   const std::u32string arabic[] = {
       U"\u0628\u0633\u0645 \u0627\u0644\u0644\u0647 \u0627\u0644\u0631\u062D\u0645\u0646",
       U"\u0643\u062A\u0628\u064E \u0645\u064F\u062D\u064E\u0645\u0651\u064E\u062F\u064C",
@@ -154,7 +154,7 @@ namespace {
 TEST(HarfBuzzCompareIndic, ConjunctsAndHalfForms) {
   const std::string path = "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf";
   auto font = zuhost::FontFile::Open(path);
-  if (!font) GTEST_SKIP() << path << " is not installed";
+  if (!font) ZU_SKIP_MISSING() << path << " is not installed";
   struct Case { std::vector<uint32_t> text; std::vector<hosttest::Event> events; } cases[] = {
       {{0x0915, 0x094D, 0x0937}, {{0, 16, 3}, {1, 16, 1}, {2, 32, 3}}},  // k.ssa
       {{0x0924, 0x094D, 0x092F}, {{0, 16, 2}, {1, 32, 2}}},              // half ta, ya
@@ -181,4 +181,12 @@ TEST(HarfBuzzCompareIndic, ConjunctsAndHalfForms) {
 }
 
 }  // namespace
+#endif
+
+#ifndef ZU_HAVE_HARFBUZZ
+// Without HarfBuzz the comparisons of this file and of the staged Arabic
+// shaping are not built; on CI that fails.
+TEST(HarfBuzzCompare, OracleIsInstalled) {
+  ZU_SKIP_MISSING() << "HarfBuzz (libharfbuzz-dev) was not found when the tests were configured";
+}
 #endif

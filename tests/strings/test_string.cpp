@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/ZuTestHooks.h"
+#include "support/ZuSkip.h"
 #include "encodings/ZuTranslatorImpl.h"
 #include "zuvari/ZuString.h"
 
@@ -116,7 +117,7 @@ TEST(ZuString, LoneSurrogateHasNoUtf8) {
 // Pages that give several code points for one byte: the string grows to
 // hold the whole text.
 TEST(ZuString, MoreCodePointsThanBytes) {
-  if (!HasTranslator(10005)) GTEST_SKIP() << "no Hebrew Macintosh table";
+  if (!HasTranslator(10005)) ZU_SKIP_MISSING() << "no Hebrew Macintosh table";
   std::string bytes(50, '\xC7');
   ZuString s(bytes.data(), int(bytes.size()), 10005);
   ASSERT_EQ(s.GetCharLength(), 100);
@@ -128,7 +129,7 @@ TEST(ZuString, MoreCodePointsThanBytes) {
 }
 
 TEST(ZuString, UnmappableBecomesQuestionMark) {
-  if (!HasTranslator(1252)) GTEST_SKIP() << "no 1252 table";
+  if (!HasTranslator(1252)) ZU_SKIP_MISSING() << "no 1252 table";
   const unsigned int text[] = {'A', 0x4E00, 0x0D, 0x0A, 0x20AC};
   ZuString s(text, 5);
   int n = 0;

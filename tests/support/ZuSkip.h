@@ -23,3 +23,11 @@ inline bool ZuRunningOnCI() {
                         ZuRunningOnCI()                              \
                             ? ::testing::TestPartResult::kFatalFailure \
                             : ::testing::TestPartResult::kSkip)
+
+// For a test that carries on without one of several inputs:
+// ZU_NOTE_MISSING() << path << " is not installed"; records a failure on
+// CI and nothing elsewhere.
+#define ZU_NOTE_MISSING() \
+  if (!ZuRunningOnCI()) { \
+  } else                  \
+    ADD_FAILURE()

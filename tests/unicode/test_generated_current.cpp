@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "ZuSkip.h"
+
 extern char** environ;
 
 namespace {
@@ -29,9 +31,9 @@ TEST(UnicodeGenerator, ReproducesTheCommittedTables) {
   for (const char* f : {"UnicodeData.txt", "SpecialCasing.txt", "BidiMirroring.txt",
                         "Scripts.txt", "DerivedNormalizationProps.txt",
                         "ArabicShaping.txt"})
-    if (!Exists(ucd + "/" + f)) GTEST_SKIP() << "no " << f << " in " << ucd;
+    if (!Exists(ucd + "/" + f)) ZU_SKIP_MISSING() << "no " << f << " in " << ucd;
   const char* python = "/usr/bin/python3";
-  if (access(python, X_OK) != 0) GTEST_SKIP() << "no " << python;
+  if (access(python, X_OK) != 0) ZU_SKIP_MISSING() << "no " << python;
 
   char dir[] = "/tmp/zu_gen_unicode_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);

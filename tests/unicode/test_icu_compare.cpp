@@ -1,6 +1,15 @@
 // The whole repertoire compared with ICU (Unicode 15.0). Every difference
 // that remains is a deliberate one, listed with its reason.
 #include <gtest/gtest.h>
+
+#include "ZuSkip.h"
+
+#ifndef ZU_HAVE_ICU
+// Without ICU the comparisons are not built; on CI that fails.
+TEST(UnicodeICU, ReferenceIsInstalled) {
+  ZU_SKIP_MISSING() << "ICU (libicu-dev) was not found when the tests were configured";
+}
+#else
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -288,3 +297,4 @@ TEST(UnicodeICU, ArabicFormsInvertThePresentationForms) {
   EXPECT_GT(letters, 50);
   EXPECT_EQ(back.fCount, 0);
 }
+#endif  // ZU_HAVE_ICU

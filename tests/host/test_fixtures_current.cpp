@@ -1,0 +1,57 @@
+// The committed fixture fonts and their glyph header are what
+// make_fixtures.py makes.
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "HostTestUtil.h"
+
+namespace {
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(Fixtures, GeneratorReproducesTheCommittedFonts) {
+  const char* python = "/usr/bin/python3";
+  if (access(python, X_OK) != 0) ZU_SKIP_MISSING() << "no " << python;
+  char dir[] = "/tmp/zu_fixtures_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::filesystem::path fixtures = hosttest::SourcePath("tests/host/fixtures");
+  const std::string cmd = std::string(python) + " '" + (fixtures / "make_fixtures.py").string() +
+                          "' --out '" + dir + "' 2>&1";
+  FILE* f = popen(cmd.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::string out;
+  char buf[1024];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+  const int status = pclose(f);
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  if (WEXITSTATUS(status) == 2) {
+    std::filesystem::remove_all(dir);
+    ZU_SKIP_MISSING() << "fontTools (python3-fonttools) is not installed";
+  }
+  ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+  int compared = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(Slurp(e.path()) == Slurp(fixtures / name))
+        << name << " differs from what make_fixtures.py makes";
+    ++compared;
+  }
+  // Every committed fixture besides the generator itself.
+  int committed = 0;
+  for (const auto& e : std::filesystem::directory_iterator(fixtures))
+    committed += e.path().filename() != "make_fixtures.py";
+  EXPECT_EQ(compared, committed);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
