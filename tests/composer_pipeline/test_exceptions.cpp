@@ -338,3 +338,23 @@ TEST(Sync, FeaturesFollowTheLog) {
   EXPECT_EQ(target[0].fFirst, 3);
   EXPECT_EQ(target[0].fLast, 6);
 }
+
+TEST(GlyphOutput, CleanupPassesReplacePlaceholdersAndMarkers) {
+  FakeFont font = LatinFont();
+  font.fCmap[0xFE0F] = 1015;
+  Line line(U"a\u0301\uFE0F", font);
+  ASSERT_EQ(line.Shape(), 3);
+  Probe& c = line.C();
+  ASSERT_EQ(c.GetNumStrikes(), 3);
+  // A missing combining mark is a faked glyph until positions are made.
+  EXPECT_LE(c.GetStrikes()[1].fGlyphID, -2);
+  CalyraOutputRun run;
+  c.InitOutputRunEnum(0);
+  ASSERT_TRUE(c.NextOutputRun(run, 0));
+  c.PrepareRun(run);
+  c.CleanupFakedGlyphs();
+  c.CleanupMarkerGlyphs();
+  // The faked mark becomes .notdef, the selector a zero-advance space.
+  EXPECT_EQ(line.env.Glyphs(), (std::vector<int>{G('a'), 0, kSpace}));
+  EXPECT_EQ(c.fJustificationData[2].fAdvance, 0);
+}

@@ -8,7 +8,9 @@
 #include "ZuTestHooks.h"
 #include "composer/CalyraFont.h"
 #include "composer/CalyraScript.h"
+#include "composer/ZuFontCacheImpl.h"
 #include "composer/ZuScriptServer.h"
+#include "zuvari/ZuMem.h"
 #include "zuvari/ZuFontCache.h"
 
 using namespace pipetest;
@@ -314,4 +316,54 @@ TEST(Pipeline, TrailingDirectionFix) {
     EXPECT_EQ(levels, expected) << flags;
     ExpectConsistent(*env.fComposer, 6);
   }
+}
+
+namespace {
+// A font cache that cannot serve one handle.
+class RefusingCache : public ZuFontCacheImpl {
+ public:
+  RefusingCache(ZuAllocPool* codes, ZuAllocPool* glyphs)
+      : ZuFontCacheImpl(nullptr, nullptr, codes, glyphs) {}
+  CalyraFont* GetFont(ZuFontDict* font) override {
+    return font == fRefused ? nullptr : ZuFontCacheImpl::GetFont(font);
+  }
+  ZuFontDict* fRefused = nullptr;
+};
+}  // namespace
+
+TEST(Pipeline, AHandleTheCacheCannotServeAnswersMinusThree) {
+  ZuAllocPool codes(kZuCodeInfoNodeSize, 256, nullptr), glyphs(kZuGlyphInfoNodeSize, 256, nullptr);
+  RefusingCache cache(&codes, &glyphs);
+  zutest::FakeFontAccess access;
+  FallbackFontInfo info;
+  zutest::LineStyleClient client;
+  ZuFontContextImpl context;
+  context.Init(&access, &info, &cache, nullptr, nullptr);
+  {
+    Probe c;
+    c.SetFontContext(&context);
+    c.SetStyleClientControl(&client);
+    FakeStyle style;
+    style.fFont = access.AddFont(LatinFont());
+    style.fH = style.fV = 12;
+    FakeFont compFont = LatinFont("Comp");
+    compFont.fCmap[0xE9] = 501;
+    style.fComplementary = access.AddFont(compFont);
+    std::u32string text = U"a\u00E9";
+    c.SetUnicodes(reinterpret_cast<const unsigned int*>(text.data()), 2);
+    c.CreateRun(&style, 0, 2);
+    // A complementary font the cache cannot serve is no complementary font.
+    cache.fRefused = style.fComplementary;
+    EXPECT_EQ(c.DoShaping(0), 2);
+    EXPECT_EQ(c.GetStrikes()[1].fGlyphID, 0);
+    // Nor can the main font be served: nothing is composed.
+    cache.fRefused = style.fFont;
+    EXPECT_EQ(c.DoShaping(0), -3);
+    EXPECT_EQ(c.GetNumStrikes(), 0);
+    EXPECT_EQ(c.GetUnicodeSize(), 2);
+    cache.fRefused = nullptr;
+    EXPECT_EQ(c.DoShaping(0), 2);
+    EXPECT_EQ(c.GetStrikes()[1].fGlyphID, 501);
+  }
+  context.Terminate();
 }
