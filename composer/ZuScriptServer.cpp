@@ -11,6 +11,9 @@
 #include "composer/engines/ZuRomanScript.h"
 #include "composer/engines/ZuThaanaScript.h"
 #include "composer/engines/ZuUnknownScript.h"
+#include "scripts/sea/ZuKhmerScript.h"
+#include "scripts/sea/ZuLaotianScript.h"
+#include "scripts/sea/ZuThaiScript.h"
 #include "zuvari/ZuClientSettings.h"
 #include "zuvari/ZuFontAccess.h"
 #include "zuvari/ZuFontContext.h"
@@ -35,6 +38,9 @@ constexpr EngineLine kEngineLines[] = {
     {0, &MakeZuRomanScript},
     {6, &MakeZuGreekScript},
     {7, &MakeZuCyrillicScript},
+    {20, &MakeZuKhmerScript},
+    {21, &MakeZuThaiScript},
+    {22, &MakeZuLaotianScript},
     {27, &MakeZuMongolianScript},
     {87, &MakeZuThaanaScript},
 };
@@ -85,6 +91,13 @@ ZuScriptServer::~ZuScriptServer() {
     delete slot;
     slot = nullptr;
   }
+}
+
+void ZuScriptServer::setShaper(CalyraImpl* composer) {
+  fShaper = composer;
+  for (ZuScriptList* slot : fScripts)
+    for (ZuScriptList* node = slot; node; node = node->Next())
+      if (IZuScript* engine = node->Owned()) engine->Reset();
 }
 
 IZuScript* ZuScriptServer::GetScript(unsigned int ch) {

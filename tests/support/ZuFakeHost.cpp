@@ -215,6 +215,12 @@ int FakeFontAccess::RunSubsts(const FakeLayoutAnswer& answer,
         report(s.fIndex, kZuOTEventMultiple, k);
         break;
       }
+      case FakeSubst::kDelete:
+        std::memmove(glyphs + s.fIndex, glyphs + s.fIndex + 1,
+                     sizeof(ZuRealGlyphPoint) * std::size_t(n - s.fIndex - 1));
+        --n;
+        report(s.fIndex, kZuOTEventMultiple, 0);
+        break;
       case FakeSubst::kLigature: {
         int k = s.fComponents;
         if (k < 2 || s.fIndex + k > n) break;
@@ -248,6 +254,8 @@ int FakeFontAccess::ZuApplyOTFeatures(ZuFontInstance* instance,
     call.fFlags = info->fFlags;
     if (info->fTags && info->fCount > 0)
       call.fTags.assign(info->fTags, info->fTags + info->fCount);
+    if (info->fRanges && info->fCount > 0)
+      call.fRanges.assign(info->fRanges, info->fRanges + 2 * info->fCount);
     call.fScript = info->fScriptTag ? info->fScriptTag : "";
     call.fLanguage = info->fLanguageTag ? info->fLanguageTag : "";
     call.fHasCallbacks = info->fCallbacks != nullptr;

@@ -1,0 +1,144 @@
+#include "scripts/sea/ZuThaiScript.h"
+
+#include "composer/CalyraFont.h"
+#include "composer/CalyraImpl.h"
+#include "scripts/sea/ZuRangeTable.h"
+
+namespace {
+constexpr auto kCategories = ZuBuildRangeTable<uint16_t, 128>(
+    0x0E00, {{0x0E24, 0x0E24, 0x0002}, {0x0E26, 0x0E26, 0x0002}, {0x0E30, 0x0E30, 0x0002},
+             {0x0E32, 0x0E32, 0x0002}, {0x0E40, 0x0E44, 0x0002}, {0x0E01, 0x0E23, 0x0004},
+             {0x0E25, 0x0E25, 0x0004}, {0x0E27, 0x0E2E, 0x0004}, {0x0E3F, 0x0E3F, 0x0010},
+             {0x0E45, 0x0E46, 0x0010}, {0x0E31, 0x0E31, 0x0020}, {0x0E34, 0x0E3A, 0x0020},
+             {0x0E47, 0x0E47, 0x0020}, {0x0E4D, 0x0E4E, 0x0020}, {0x0E48, 0x0E4C, 0x0040},
+             {0x0E2F, 0x0E2F, 0x0080}, {0x0E4F, 0x0E4F, 0x0080}, {0x0E5A, 0x0E5B, 0x0080},
+             {0x0E50, 0x0E59, 0x0100}, {0x0E33, 0x0E33, 0x1000}});
+constexpr auto kDiacProps = ZuBuildRangeTable<int8_t, 96>(
+    0x0E00, {{0x0E48, 0x0E4B, 1}, {0x0E4C, 0x0E4C, 2}, {0x0E4E, 0x0E4E, 2},
+             {0x0E31, 0x0E31, 4}, {0x0E34, 0x0E37, 4}, {0x0E47, 0x0E47, 4},
+             {0x0E38, 0x0E3A, 5}, {0x0E4D, 0x0E4D, 6}});
+constexpr auto kHolderProps = ZuBuildRangeTable<int8_t, 96>(
+    0x0E00, {{0x0E01, 0x0E0D, 4}, {0x0E10, 0x0E1A, 4}, {0x0E1C, 0x0E1C, 4},
+             {0x0E1E, 0x0E1E, 4}, {0x0E20, 0x0E23, 4}, {0x0E25, 0x0E25, 4},
+             {0x0E27, 0x0E2B, 4}, {0x0E2D, 0x0E2F, 4}, {0x0E1B, 0x0E1B, 5},
+             {0x0E1D, 0x0E1D, 5}, {0x0E1F, 0x0E1F, 5}, {0x0E2C, 0x0E2C, 5},
+             {0x0E0E, 0x0E0F, 6}, {0x0E24, 0x0E24, 6}, {0x0E26, 0x0E26, 6},
+             {0x0E42, 0x0E44, 1}, {0x0E45, 0x0E46, 2}});
+
+constexpr int kTall = 0x1, kDescender = 0x2;
+constexpr unsigned int kNikhahit = 0x0E4D, kSaraAa = 0x0E32;
+}  // namespace
+
+const std::array<uint16_t, 128> ZuThaiScript::fThaiLetterCategories = kCategories;
+const std::array<int8_t, 96> ZuThaiScript::fThaiDiacProps = kDiacProps;
+const std::array<int8_t, 96> ZuThaiScript::fThaiDiacHolderProps = kHolderProps;
+
+// Rows U+0E31..U+0E4D.
+const uint16_t ZuThaiScript::fThaiVariants[29][3] = {
+    {0, 0xF710, 0xF710},       // U+0E31
+    {0, 0, 0},                 // U+0E32
+    {0, 0, 0},                 // U+0E33
+    {0, 0xF701, 0xF701},       // U+0E34
+    {0, 0xF702, 0xF702},       // U+0E35
+    {0, 0xF703, 0xF703},       // U+0E36
+    {0, 0xF704, 0xF704},       // U+0E37
+    {0xF718, 0, 0},            // U+0E38
+    {0xF719, 0, 0},            // U+0E39
+    {0xF71A, 0, 0},            // U+0E3A
+    {0, 0, 0},                 // U+0E3B
+    {0, 0, 0},                 // U+0E3C
+    {0, 0, 0},                 // U+0E3D
+    {0, 0, 0},                 // U+0E3E
+    {0, 0, 0},                 // U+0E3F
+    {0, 0, 0},                 // U+0E40
+    {0, 0, 0},                 // U+0E41
+    {0, 0, 0},                 // U+0E42
+    {0, 0, 0},                 // U+0E43
+    {0, 0, 0},                 // U+0E44
+    {0, 0, 0},                 // U+0E45
+    {0, 0, 0},                 // U+0E46
+    {0, 0xF712, 0xF712},       // U+0E47
+    {0xF70A, 0xF713, 0xF705},  // U+0E48
+    {0xF70B, 0xF714, 0xF706},  // U+0E49
+    {0xF70C, 0xF715, 0xF707},  // U+0E4A
+    {0xF70D, 0xF716, 0xF708},  // U+0E4B
+    {0xF70E, 0xF717, 0xF709},  // U+0E4C
+    {0, 0xF711, 0xF711},       // U+0E4D
+};
+
+SouthEastAsianCharType ZuThaiScript::GetLetterCategory(int offset) {
+  return offset >= 0 && offset < 128 ? SouthEastAsianCharType(kCategories[offset]) : kSEANone;
+}
+
+void ZuThaiScript::AdjustConsonant(unsigned int& consonant, unsigned int mark) {
+  unsigned int low = mark & 0x7F;
+  if (low != 0x38 && low != 0x39 && low != 0x3A) return;
+  // The descender-less forms; a font without them gets the plain
+  // consonants' glyphs under these code points when it is opened.
+  if (consonant == 0x0E0D) consonant = 0xF70F;
+  else if (consonant == 0x0E10) consonant = 0xF700;
+}
+
+bool ZuThaiScript::FontPositionsMarks() const {
+  CalyraFont* font = fShaper ? fShaper->GetCalyraFont() : nullptr;
+  return font && font->ProbeBasicSupport(fShaper->CurrentScript(), IZuFont::kSelMarkPositioning) ==
+                     IZuFont::kSupportFont;
+}
+
+unsigned int ZuThaiScript::Available(unsigned int variant, unsigned int mark) const {
+  // A font with neither mark positioning nor the private-use glyphs shows
+  // the plain mark rather than .notdef.
+  return variant != mark && RunFontHas(variant) ? variant : mark;
+}
+
+namespace {
+int HolderOf(unsigned int consonant) {
+  if (consonant == 0xF700 || consonant == 0xF70F) return 4;
+  return consonant >= 0x0E00 && consonant < 0x0E60 ? kHolderProps[consonant - 0x0E00] : 0;
+}
+int ClassOf(unsigned int mark) {
+  return mark >= 0x0E00 && mark < 0x0E60 ? kDiacProps[mark - 0x0E00] : 0;
+}
+}  // namespace
+
+unsigned int ZuThaiScript::GetNikhahit(unsigned int consonant) {
+  if (FontPositionsMarks() || !(HolderOf(consonant) & kTall)) return kNikhahit;
+  return Available(GetMarkVariant(kNikhahit, 2), kNikhahit);
+}
+
+unsigned int ZuThaiScript::GetVariant(unsigned int consonant, unsigned int mark,
+                                      bool& upperTaken) {
+  int holder = HolderOf(consonant);
+  int cls = ClassOf(mark);
+  if (cls == 0) {
+    upperTaken = false;
+    return kSaraAa;
+  }
+  if (cls > 6 || FontPositionsMarks()) return mark;
+  unsigned int out = mark;
+  switch (cls) {
+    case 1:
+    case 2:
+    case 4:
+    case 6:
+      if (holder & kTall)
+        out = GetMarkVariant(mark, upperTaken ? 1 : 2);
+      else if (!upperTaken)
+        out = GetMarkVariant(mark, 0);
+      upperTaken = true;
+      break;
+    case 3:
+    case 5:
+      if (holder & kDescender) out = GetMarkVariant(mark, 0);
+      break;
+  }
+  return Available(out, mark);
+}
+
+unsigned int ZuThaiScript::GetMarkVariant(unsigned int mark, int column) const {
+  if (mark < 0x0E31 || mark > 0x0E4D || column < 0 || column > 2) return mark;
+  unsigned int v = fThaiVariants[mark - 0x0E31][column];
+  return v ? v : mark;
+}
+
+IZuScript* MakeZuThaiScript(CalyraImpl* composer) { return new ZuThaiScript(composer); }
