@@ -269,7 +269,10 @@ int FakeFontAccess::ZuApplyOTFeatures(ZuFontInstance* instance,
   int result = 0;
   if (!font || !glyphs || !count || !capacity) {
     result = 1;
-  } else if (!fLayoutAnswers.empty()) {
+  } else if (!fLayoutAnswers.empty() &&
+             (fAnswersOnlyWith == 0 ||
+              std::find(call.fTags.begin(), call.fTags.end(), fAnswersOnlyWith) !=
+                  call.fTags.end())) {
     FakeLayoutAnswer answer = fLayoutAnswers.front();
     fLayoutAnswers.pop_front();
     if (answer.fResult == kZuOTArrayTooSmall) {

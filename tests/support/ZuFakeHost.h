@@ -128,6 +128,8 @@ class FakeFontAccess : public IZuFontAccess {
   std::vector<FakeFont> fFonts;
   std::vector<FakeFamily> fFamilies;
   std::deque<FakeLayoutAnswer> fLayoutAnswers;
+  // When set, only calls that ask for this tag take the scripted answers.
+  ZuOTTag fAnswersOnlyWith = 0;
   std::vector<FakeLayoutCall> fLayoutCalls;
   std::deque<FakeTranscodeAnswer> fTranscodeAnswers;
   std::vector<FakeTranscodeCall> fTranscodeCalls;
