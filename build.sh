@@ -21,6 +21,7 @@ PACKAGES=(
   libicu-dev libfribidi-dev unicode-data
   libfreetype-dev fonts-dejavu-core fonts-noto-core
   python3-fonttools libharfbuzz-dev libharfbuzz-bin
+  fonts-thai-tlwg fonts-lao fonts-khmeros fonts-sil-mondulkiri
 )
 
 # Only for `./build.sh fuzz`: clang and its libFuzzer runtime.
