@@ -84,10 +84,16 @@ Glyphs HarfBuzz(const std::string& path, const std::u32string& text, hb_script_t
 }
 
 struct Font {
-  const char* fPath;
+  std::string fPath;
   const char* fName;     // PostScript name
   const char* fPackage;  // Debian package
+  std::string fOracle;   // the file HarfBuzz shapes, when not fPath
 };
+
+#ifndef ZU_SEA_VARIANTS_DIR
+#define ZU_SEA_VARIANTS_DIR "."
+#endif
+const std::string kVariants = ZU_SEA_VARIANTS_DIR;
 
 struct Script {
   const char* fName;
@@ -108,7 +114,16 @@ const Script kScripts[] = {
       {"/usr/share/fonts/truetype/tlwg/Garuda.ttf", "Garuda", "fonts-thai-tlwg"},
       {"/usr/share/fonts/truetype/tlwg/Loma.ttf", "Loma", "fonts-thai-tlwg"},
       {"/usr/share/fonts/truetype/tlwg/Norasi.ttf", "Norasi", "fonts-thai-tlwg"},
-      {"/usr/share/fonts/truetype/tlwg/Waree.ttf", "Waree", "fonts-thai-tlwg"}},
+      {"/usr/share/fonts/truetype/tlwg/Waree.ttf", "Waree", "fonts-thai-tlwg"},
+      // No "thai" features in its GPOS: the engine takes the private-use
+      // variants, which HarfBuzz takes only without a "thai" GSUB.
+      {"/usr/share/fonts/truetype/tlwg/TlwgMono.ttf", "TlwgMono", "fonts-thai-tlwg",
+       kVariants + "/TlwgMono-NoGSUB.ttf"},
+      {"/usr/share/fonts/truetype/tlwg/TlwgMono.ttf", "TlwgMono", "fonts-thai-tlwg",
+       "/usr/share/fonts/truetype/tlwg/TlwgMono.ttf"},
+      // Without GPOS and without private-use glyphs: plain marks.
+      {kVariants + "/NotoSansThai-NoGPOS.ttf", "NotoSansThai-NoGPOS",
+       "fonts-noto-core, python3-fonttools"}},
      {
          // "Thai language" and a proverb; then the syllables of the engine's
          // rules: tone marks, upper vowels, SARA AM, lower vowels under
@@ -166,7 +181,20 @@ const char* const kSyllableCall =
     "the composer applies a Khmer syllable's features in one call, each over the "
     "range of the node that asks for it, where HarfBuzz masks the whole syllable: "
     "these fonts' pre-base and split-vowel ligatures match only under the masks";
+const char* const kLoChula =
+    "LO CHULA is a tall consonant to the engine: the marks over it are shifted left "
+    "(and a NIKHAHIT before SARA AA too), where HarfBuzz only lowers them";
+const char* const kRuLu =
+    "RU and LU are not consonants to the engine: the marks after them stay plain "
+    "where HarfBuzz lowers them";
+const char* const kThaiGsub =
+    "the engine takes the private-use variants when the font's GPOS has no Thai mark "
+    "positioning; HarfBuzz takes them only when its GSUB has no \"thai\" script";
 const std::map<std::string, const char*> kDifferences = {
+    {"TlwgMono/TlwgMono-NoGSUB:5", kLoChula}, {"TlwgMono/TlwgMono-NoGSUB:6", kRuLu},
+    {"TlwgMono/TlwgMono:1", kThaiGsub},       {"TlwgMono/TlwgMono:2", kThaiGsub},
+    {"TlwgMono/TlwgMono:3", kThaiGsub},       {"TlwgMono/TlwgMono:4", kThaiGsub},
+    {"TlwgMono/TlwgMono:5", kThaiGsub},
     {"KhmerMondulkiri:0", kSyllableCall}, {"KhmerMondulkiri:2", kSyllableCall},
     {"KhmerMondulkiri:3", kSyllableCall}, {"KhmerBusra:0", kSyllableCall},
     {"KhmerBusra:2", kSyllableCall},      {"KhmerBusra:3", kSyllableCall},
@@ -223,19 +251,24 @@ TEST_F(SeaOnHost, LinesMatchHarfBuzzButForTheListedDifferences) {
   std::set<std::string> seen;
   for (const Script& script : kScripts) {
     for (const Font& font : script.fFonts) {
-      if (!std::filesystem::exists(font.fPath)) {
+      if (!std::filesystem::exists(font.fPath) ||
+          (!font.fOracle.empty() && !std::filesystem::exists(font.fOracle))) {
         ZU_SKIP_MISSING() << font.fPath << " is missing (" << font.fPackage << ")";
       }
-      ASSERT_GE(fAccess.AddPath(font.fPath), 1) << font.fPath;
       ZuFontDict* dict = fAccess.FindFont(font.fName);
+      if (!dict) {
+        ASSERT_GE(fAccess.AddPath(font.fPath), 1) << font.fPath;
+        dict = fAccess.FindFont(font.fName);
+      }
       ASSERT_NE(dict, nullptr) << font.fName;
       int agree = 0;
       for (size_t k = 0; k < script.fLines.size(); ++k) {
         const std::u32string& line = script.fLines[k];
         Glyphs ours = Compose(dict, line);
-        Glyphs theirs = HarfBuzz(font.fPath, line, script.fHarfBuzz);
+        Glyphs theirs = HarfBuzz(font.fOracle.empty() ? font.fPath : font.fOracle, line,
+                                 script.fHarfBuzz);
         ToClustersOf(ours, theirs);
-        std::string key = std::string(font.fName) + ":" + std::to_string(k);
+        std::string key = std::string(font.fName) + (font.fOracle.empty() ? "" : "/" + std::filesystem::path(font.fOracle).stem().string()) + ":" + std::to_string(k);
         auto listed = kDifferences.find(key);
         if (ours == theirs) {
           ++agree;
@@ -246,8 +279,8 @@ TEST_F(SeaOnHost, LinesMatchHarfBuzzButForTheListedDifferences) {
           if (listed != kDifferences.end()) seen.insert(key);
         }
       }
-      std::printf("%s %s: %d of %zu lines agree with HarfBuzz\n", script.fName, font.fName,
-                  agree, script.fLines.size());
+      std::printf("%s %s%s%s: %d of %zu lines agree with HarfBuzz\n", script.fName, font.fName,
+                  font.fOracle.empty() ? "" : " against ", font.fOracle.c_str(), agree, script.fLines.size());
     }
   }
   // Every listed difference was met.
