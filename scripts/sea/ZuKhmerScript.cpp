@@ -2,21 +2,13 @@
 
 #include "composer/CalyraFont.h"
 #include "composer/CalyraImpl.h"
-#include "scripts/sea/ZuRangeTable.h"
 #include "scripts/sea/ZuSouthEastAsianScript.h"
 #include "scripts/sea/ZuSyllableGroup.h"
 #include "zuvari/ZuOTFeatureInfo.h"
 #include "zuvari/ZuSubstitutionLog.h"
 
 namespace {
-constexpr auto kCategories = ZuBuildRangeTable<uint16_t, 128>(
-    0x1780, {{0x17A3, 0x17B3, 0x0001}, {0x1780, 0x17A2, 0x0002}, {0x17DC, 0x17DC, 0x0002},
-             {0x17D2, 0x17D2, 0x0004}, {0x17C1, 0x17C3, 0x0008}, {0x17BB, 0x17BD, 0x0010},
-             {0x17B7, 0x17BA, 0x0020}, {0x17B6, 0x17B6, 0x0040}, {0x17C6, 0x17C6, 0x0080},
-             {0x17CB, 0x17D1, 0x0080}, {0x17D3, 0x17D3, 0x0080}, {0x17DD, 0x17DD, 0x0080},
-             {0x17C7, 0x17C8, 0x0100}, {0x17D4, 0x17D7, 0x0200}, {0x17D9, 0x17DB, 0x0200},
-             {0x17E0, 0x17E9, 0x0400}, {0x17F0, 0x17F9, 0x0400}, {0x17C9, 0x17CA, 0x0800},
-             {0x17BE, 0x17BE, 0x2000}, {0x17BF, 0x17C0, 0x4000}, {0x17C4, 0x17C5, 0x4000}});
+#include "scripts/sea/generated/ZuSeaTables.inc"
 
 constexpr unsigned int kCoengChar = 0x17D2, kRo = 0x179A, kDottedCircle = 0x25CC,
                        kVowelE = 0x17C1;
@@ -34,8 +26,6 @@ const ZuOTTag gTAG_clig = ZuMakeOTTag("clig");
 const ZuOTTag gTAG_cfar = ZuMakeOTTag("cfar");
 const ZuOTTag gTAG_pref = ZuMakeOTTag("pref");
 const ZuOTTag gTAG_ccmp = ZuMakeOTTag("ccmp");
-
-const std::array<uint16_t, 128> ZuKhmerScript::fKhmerLetterCategories = kCategories;
 
 void ZuKhmerScript::SetMarkPositionOTFeature(_t_ZuOTFeatureInfo& info) const {
   info.fTags = kMarkTags;
@@ -57,7 +47,7 @@ bool ZuKhmerScript::GetKhmerCharType(int index, unsigned int& ch, unsigned short
     type = 0;
     return false;
   }
-  type = kCategories[ch - 0x1780];
+  type = kKhmerLetterCategories[ch - 0x1780];
   return type != 0;
 }
 

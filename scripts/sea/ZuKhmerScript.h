@@ -6,7 +6,6 @@
 // of the text or after a space gets a dotted circle.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "composer/CalyraFeatureSet.h"
@@ -65,9 +64,6 @@ class ZuKhmerScript : public ZuScript {
   void ParseVowelPost(int& pos);
   void ParseSignPost(int& pos);
   void AddFeatures(int outIndex);
-
-  // Index = code point - U+1780.
-  static const std::array<uint16_t, 128> fKhmerLetterCategories;
 
   // For tests: the last syllable's sequence and features.
   const ZuVector<unsigned int>& Sequence() const { return fSequence; }

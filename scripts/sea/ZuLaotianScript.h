@@ -2,8 +2,6 @@
 // never replaced.
 #pragma once
 
-#include <array>
-
 #include "scripts/sea/ZuSouthEastAsianScript.h"
 
 class ZuLaotianScript : public ZuSouthEastAsianScript {
@@ -23,10 +21,6 @@ class ZuLaotianScript : public ZuSouthEastAsianScript {
   unsigned int GetMarkVariant(unsigned int mark, int column) const override {
     return mark;
   }
-
-  // Index = code point - U+0E80.
-  static const std::array<uint16_t, 128> fLaoLetterCategories;
-  static const std::array<int8_t, 96> fLaoDiacProps;
 };
 
 IZuScript* MakeZuLaotianScript(CalyraImpl* composer);

@@ -2,36 +2,13 @@
 
 #include "composer/CalyraFont.h"
 #include "composer/CalyraImpl.h"
-#include "scripts/sea/ZuRangeTable.h"
 
 namespace {
-constexpr auto kCategories = ZuBuildRangeTable<uint16_t, 128>(
-    0x0E00, {{0x0E24, 0x0E24, 0x0002}, {0x0E26, 0x0E26, 0x0002}, {0x0E30, 0x0E30, 0x0002},
-             {0x0E32, 0x0E32, 0x0002}, {0x0E40, 0x0E44, 0x0002}, {0x0E01, 0x0E23, 0x0004},
-             {0x0E25, 0x0E25, 0x0004}, {0x0E27, 0x0E2E, 0x0004}, {0x0E3F, 0x0E3F, 0x0010},
-             {0x0E45, 0x0E46, 0x0010}, {0x0E31, 0x0E31, 0x0020}, {0x0E34, 0x0E3A, 0x0020},
-             {0x0E47, 0x0E47, 0x0020}, {0x0E4D, 0x0E4E, 0x0020}, {0x0E48, 0x0E4C, 0x0040},
-             {0x0E2F, 0x0E2F, 0x0080}, {0x0E4F, 0x0E4F, 0x0080}, {0x0E5A, 0x0E5B, 0x0080},
-             {0x0E50, 0x0E59, 0x0100}, {0x0E33, 0x0E33, 0x1000}});
-constexpr auto kDiacProps = ZuBuildRangeTable<int8_t, 96>(
-    0x0E00, {{0x0E48, 0x0E4B, 1}, {0x0E4C, 0x0E4C, 2}, {0x0E4E, 0x0E4E, 2},
-             {0x0E31, 0x0E31, 4}, {0x0E34, 0x0E37, 4}, {0x0E47, 0x0E47, 4},
-             {0x0E38, 0x0E3A, 5}, {0x0E4D, 0x0E4D, 6}});
-constexpr auto kHolderProps = ZuBuildRangeTable<int8_t, 96>(
-    0x0E00, {{0x0E01, 0x0E0D, 4}, {0x0E10, 0x0E1A, 4}, {0x0E1C, 0x0E1C, 4},
-             {0x0E1E, 0x0E1E, 4}, {0x0E20, 0x0E23, 4}, {0x0E25, 0x0E25, 4},
-             {0x0E27, 0x0E2B, 4}, {0x0E2D, 0x0E2F, 4}, {0x0E1B, 0x0E1B, 5},
-             {0x0E1D, 0x0E1D, 5}, {0x0E1F, 0x0E1F, 5}, {0x0E2C, 0x0E2C, 5},
-             {0x0E0E, 0x0E0F, 6}, {0x0E24, 0x0E24, 6}, {0x0E26, 0x0E26, 6},
-             {0x0E42, 0x0E44, 1}, {0x0E45, 0x0E46, 2}});
+#include "scripts/sea/generated/ZuSeaTables.inc"
 
 constexpr int kTall = 0x1, kDescender = 0x2;
 constexpr unsigned int kNikhahit = 0x0E4D, kSaraAa = 0x0E32;
 }  // namespace
-
-const std::array<uint16_t, 128> ZuThaiScript::fThaiLetterCategories = kCategories;
-const std::array<int8_t, 96> ZuThaiScript::fThaiDiacProps = kDiacProps;
-const std::array<int8_t, 96> ZuThaiScript::fThaiDiacHolderProps = kHolderProps;
 
 // Rows U+0E31..U+0E4D.
 const uint16_t ZuThaiScript::fThaiVariants[29][3] = {
@@ -67,7 +44,7 @@ const uint16_t ZuThaiScript::fThaiVariants[29][3] = {
 };
 
 SouthEastAsianCharType ZuThaiScript::GetLetterCategory(int offset) {
-  return offset >= 0 && offset < 128 ? SouthEastAsianCharType(kCategories[offset]) : kSEANone;
+  return offset >= 0 && offset < 128 ? SouthEastAsianCharType(kThaiLetterCategories[offset]) : kSEANone;
 }
 
 void ZuThaiScript::AdjustConsonant(unsigned int& consonant, unsigned int mark) {
@@ -94,10 +71,10 @@ unsigned int ZuThaiScript::Available(unsigned int variant, unsigned int mark) co
 namespace {
 int HolderOf(unsigned int consonant) {
   if (consonant == 0xF700 || consonant == 0xF70F) return 4;
-  return consonant >= 0x0E00 && consonant < 0x0E60 ? kHolderProps[consonant - 0x0E00] : 0;
+  return consonant >= 0x0E00 && consonant < 0x0E60 ? kThaiDiacHolderProps[consonant - 0x0E00] : 0;
 }
 int ClassOf(unsigned int mark) {
-  return mark >= 0x0E00 && mark < 0x0E60 ? kDiacProps[mark - 0x0E00] : 0;
+  return mark >= 0x0E00 && mark < 0x0E60 ? kThaiDiacProps[mark - 0x0E00] : 0;
 }
 }  // namespace
 

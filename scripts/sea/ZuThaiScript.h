@@ -4,8 +4,6 @@
 // consonants with a descender that a lower vowel meets.
 #pragma once
 
-#include <array>
-
 #include "scripts/sea/ZuSouthEastAsianScript.h"
 
 class ZuThaiScript : public ZuSouthEastAsianScript {
@@ -25,13 +23,6 @@ class ZuThaiScript : public ZuSouthEastAsianScript {
   SouthEastAsianCharType GetLetterCategory(int offset) override;
   unsigned int GetMarkVariant(unsigned int mark, int column) const override;
 
-  // Index = code point - U+0E00.
-  static const std::array<uint16_t, 128> fThaiLetterCategories;
-  // Mark classes: 1 tone mark, 2 other upper sign, 4 upper vowel, 5 lower
-  // vowel, 6 NIKHAHIT.
-  static const std::array<int8_t, 96> fThaiDiacProps;
-  // Bits 0x1 tall, 0x2 descender, 0x4 holds marks.
-  static const std::array<int8_t, 96> fThaiDiacHolderProps;
   // U+0E31..U+0E4D: lowered, shifted left, lowered and shifted left.
   static const uint16_t fThaiVariants[29][3];
 

@@ -211,7 +211,7 @@ TEST(KhmerEngine, CircleDependsOnTheLineOnly) {
   Env env;
   env.fComposer->SetFont(env.Add(KhmerFont(), 20), 10);
   const std::vector<int> expected{'a', int(DC), kKaSub};
-  for (const std::u32string& before : {U"\u1780", U"\u1780 ", U"a\u17D2\u1780"}) {
+  for (const char32_t* before : {U"\u1780", U"\u1780 ", U"a\u17D2\u1780"}) {
     env.SetText(before);
     ASSERT_GT(env.fComposer->DoShaping(0), 0);
     env.SetText(U"a\u17D2\u1780");
