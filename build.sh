@@ -20,7 +20,7 @@ PACKAGES=(
   zlib1g-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libfribidi-dev unicode-data
   libfreetype-dev fonts-dejavu-core fonts-noto-core
-  python3-fonttools libharfbuzz-dev libharfbuzz-bin
+  python3-fonttools libharfbuzz-dev libharfbuzz-bin libpng-dev
   fonts-thai-tlwg fonts-lao fonts-khmeros fonts-sil-mondulkiri
 )
 
@@ -60,6 +60,7 @@ TSAN_TESTS=(
   "test_host:HostFonts.ConcurrentLayoutCalls"
   "test_keyboard:KeyboardMutex.*"
   "test_composer_fonts:FontBase.TwoThreads*:FontCache.Concurrent*:FontCache.InvalidateWaits*"
+  "test_encodings_8bit:CodePageRuns.ConcurrentFirstUsesAgree"
 )
 
 configure_tsan() {
@@ -115,7 +116,10 @@ install_missing "${PACKAGES[@]}"
 case "$mode" in
   run)
     configure_build build/release -DCMAKE_BUILD_TYPE=Release
-    ./build/release/tools/zuvari-demo "${@:2}"
+    text=${2:-$'office AVATAR T.V. \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d 2026'}
+    ./build/release/tools/zuvari-shape --direction=auto --show-runs --png=build/zuvari-shape.png \
+      /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$text"
+    echo "drawn into build/zuvari-shape.png"
     ;;
   test)
     configure_build build/release -DCMAKE_BUILD_TYPE=Release

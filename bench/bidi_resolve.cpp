@@ -1,9 +1,12 @@
 // Resolving the levels of paragraphs of mixed Latin, Arabic and Hebrew
-// text, beside ICU (ubidi_setPara + ubidi_getLevels) and GNU FriBidi
-// (fribidi_get_par_embedding_levels_ex) on the same text. Zuvari and
-// FriBidi resolve classes looked up beforehand; ICU looks them up itself.
-// After the runs, the ratio of each program's time to Zuvari's reference
-// resolver is printed per paragraph length.
+// text through the shared library, beside ICU (ubidi_setPara +
+// ubidi_getLevels) and GNU FriBidi (fribidi_get_par_embedding_levels_ex) on
+// the same text. Two pairs with ICU: both sides look the classes up
+// (the library through its character database, ICU itself), or neither
+// does (the library resolves classes it is given, ICU reads them from a
+// flat array through its class callback). FriBidi resolves classes looked
+// up beforehand. After the runs the library's time over each peer's is
+// printed per paragraph length.
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "zuvari/ZuBidi.h"
+#include "zuvari/ZuUnicodeData.h"
 
 #if defined(ZU_HAVE_ICU)
 #include <unicode/ubidi.h>
@@ -112,6 +117,29 @@ void BM_Zuvari_UC24(benchmark::State& state) {
   SetCounters(state, n);
 }
 
+// The same with the classes looked up in the character database on every
+// run, as a host does that starts from text.
+void BM_Zuvari_UC24_Lookup(benchmark::State& state) {
+  const Paragraph& p = ParagraphOf(int(state.range(0)));
+  const int n = int(p.classes.size());
+  std::vector<unsigned char> levels(n);
+  std::vector<short> resolved(n), classes(n);
+  for (auto _ : state) {
+    for (int i = 0; i < n; ++i) {
+      uint16_t cls = 0;
+      int size = 2;
+      ZuUDGetCharacterProperty(p.text[size_t(i)], ZuUDBidiClass, &cls, &size);
+      classes[size_t(i)] = short(cls);
+    }
+    ZuDSResolveDirections(kZuDSLevelFromText | kZuDSAutoDigits, classes.data(), levels.data(),
+                          resolved.data(), n, nullptr, ZuDSUC24Current);
+    ZuDSResolveDirections(kZuDSWhitespaceOnly | unsigned(p.level), classes.data(), levels.data(),
+                          resolved.data(), n, nullptr, ZuDSUC24Current);
+    benchmark::DoNotOptimize(levels.data());
+  }
+  SetCounters(state, n);
+}
+
 void ResolveHandWritten(benchmark::State& state, ZuDSAlgorithm algorithm) {
   const Paragraph& p = ParagraphOf(int(state.range(0)));
   const int n = int(p.classes.size());
@@ -145,11 +173,25 @@ void BM_Zuvari_Reorder(benchmark::State& state) {
 }
 
 #if defined(ZU_HAVE_ICU)
-void BM_ICU_ubidi(benchmark::State& state) {
+// ICU with the classes given: its class callback reads them from a flat
+// array by code point, filled beforehand.
+UCharDirection FlatClass(const void* context, UChar32 c) {
+  return UCharDirection(static_cast<const uint8_t*>(context)[c & 0xFFFF]);
+}
+
+// ubidi_setPara + ubidi_getLevels, ICU looking the classes up itself or,
+// with given classes, through the flat array.
+void ResolveICU(benchmark::State& state, bool givenClasses) {
   const Paragraph& p = ParagraphOf(int(state.range(0)));
   const int n = int(p.text.size());
+  static std::vector<uint8_t> flat = [] {
+    std::vector<uint8_t> f(0x10000);
+    for (UChar32 c = 0; c < 0x10000; ++c) f[size_t(c)] = uint8_t(u_charDirection(c));
+    return f;
+  }();
   UErrorCode err = U_ZERO_ERROR;
   UBiDi* bidi = ubidi_openSized(n, 0, &err);
+  if (givenClasses) ubidi_setClassCallback(bidi, FlatClass, flat.data(), nullptr, nullptr, &err);
   const UChar* text = reinterpret_cast<const UChar*>(p.text.data());
   for (auto _ : state) {
     err = U_ZERO_ERROR;
@@ -161,6 +203,8 @@ void BM_ICU_ubidi(benchmark::State& state) {
   ubidi_close(bidi);
   SetCounters(state, n);
 }
+void BM_ICU_ubidi(benchmark::State& state) { ResolveICU(state, false); }
+void BM_ICU_ubidi_GivenClasses(benchmark::State& state) { ResolveICU(state, true); }
 #endif
 
 #if defined(ZU_HAVE_FRIBIDI)
@@ -187,57 +231,40 @@ void Lengths(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Zuvari_UC24)->Apply(Lengths);
+BENCHMARK(BM_Zuvari_UC24_Lookup)->Apply(Lengths);
 BENCHMARK(BM_Zuvari_Lv2)->Apply(Lengths);
 BENCHMARK(BM_Zuvari_Pk2)->Apply(Lengths);
 BENCHMARK(BM_Zuvari_Reorder)->Apply(Lengths);
 #if defined(ZU_HAVE_ICU)
 BENCHMARK(BM_ICU_ubidi)->Apply(Lengths);
+BENCHMARK(BM_ICU_ubidi_GivenClasses)->Apply(Lengths);
 #endif
 #if defined(ZU_HAVE_FRIBIDI)
 BENCHMARK(BM_FriBidi)->Apply(Lengths);
 #endif
 
-// Keeps the time per iteration of every run to print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-        fTimes[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  void PrintRatios() const {
-    std::printf("\nTime relative to BM_Zuvari_UC24 (higher = slower than Zuvari):\n");
-    for (int n : {64, 1024, 16384}) {
-      std::string suffix(1, '/');
-      suffix.append(std::to_string(n));
-      auto base = fTimes.find(Key("BM_Zuvari_UC24", suffix));
-      if (base == fTimes.end() || base->second <= 0) continue;
-      for (const char* other : {"BM_ICU_ubidi", "BM_FriBidi", "BM_Zuvari_Lv2", "BM_Zuvari_Pk2"}) {
-        auto it = fTimes.find(Key(other, suffix));
-        if (it != fTimes.end())
-          std::printf("  %-16s %6d chars: %6.2f\n", other, n, it->second / base->second);
-      }
-    }
-  }
-
- private:
-  static std::string Key(const char* name, const std::string& suffix) {
-    std::string key(name);
-    key.append(suffix);
-    return key;
-  }
-  std::map<std::string, double> fTimes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  zubench::StartLibrary();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  zubench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  std::printf("\nzuvari time / peer time (below 1: the library is faster)\n");
+  for (int n : {64, 1024, 16384}) {
+    std::string len = "/" + std::to_string(n), chars = " " + std::to_string(n) + " chars";
+    reporter.PrintRatio("with class look-ups / ICU" + chars, "BM_Zuvari_UC24_Lookup" + len,
+                        "BM_ICU_ubidi" + len);
+    reporter.PrintRatio("classes given / ICU" + chars, "BM_Zuvari_UC24" + len,
+                        "BM_ICU_ubidi_GivenClasses" + len);
+    reporter.PrintRatio("classes given / FriBidi" + chars, "BM_Zuvari_UC24" + len,
+                        "BM_FriBidi" + len);
+    reporter.PrintRatio("Lv2 / UC24 (same library)" + chars, "BM_Zuvari_Lv2" + len,
+                        "BM_Zuvari_UC24" + len);
+    reporter.PrintRatio("Pk2 / UC24 (same library)" + chars, "BM_Zuvari_Pk2" + len,
+                        "BM_Zuvari_UC24" + len);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -3,6 +3,8 @@
 // reference host, beside HarfBuzz shaping the same line.
 #include <benchmark/benchmark.h>
 
+#include "BenchRatio.h"
+
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -104,20 +106,6 @@ void BM_HarfBuzzShapeLine(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(line.size()));
 }
 BENCHMARK(BM_HarfBuzzShapeLine);
-
-template <class F>
-double SecondsPerRun(F run) {
-  run();
-  int runs = 0;
-  auto t0 = std::chrono::steady_clock::now();
-  double elapsed = 0;
-  do {
-    run();
-    ++runs;
-    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  } while (elapsed < 0.3);
-  return elapsed / runs;
-}
 #endif
 
 }  // namespace

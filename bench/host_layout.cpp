@@ -1,12 +1,17 @@
-// The reference host's layout engine applying a Latin feature set to a long
-// glyph string, beside HarfBuzz shaping the same text with the same font.
+// The reference host's layout engine shaping Latin text (character to
+// glyph mapping, the substitution features, then the positioning features)
+// beside HarfBuzz shaping the same text with the same font and features, at
+// 80, 800 and 8,000 characters. Before timing, both must give the same
+// glyphs and positions. After the runs the program prints the host's time
+// over HarfBuzz's per length.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "ZuHostFontFile.h"
 #include "tests/host/HostShaping.h"
 #include "zuvari/ZuOTFeatureInfo.h"
@@ -18,14 +23,15 @@
 namespace {
 
 const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const int kLengths[] = {80, 800, 8000};
 
-std::vector<uint32_t> Text() {
+std::vector<uint32_t> Text(int length) {
   const char* para =
       "The office affords a fluffy, final flow of AVATAR Wave Type: Yet To LT AT. "
       "Quick brown foxes jump over lazy dogs; efficient staff fill the fjord. ";
   std::vector<uint32_t> t;
-  while (t.size() < 8000)
-    for (const char* p = para; *p; ++p) t.push_back(uint8_t(*p));
+  while (int(t.size()) < length)
+    for (const char* p = para; *p && int(t.size()) < length; ++p) t.push_back(uint8_t(*p));
   return t;
 }
 
@@ -48,63 +54,68 @@ struct HostShaper {
   }
 };
 
-#ifdef ZU_HAVE_HARFBUZZ
-struct HarfBuzzShaper {
-  hosttest::HarfBuzzOracle oracle{kFont};
-  int Shape(const std::vector<uint32_t>& text) { return oracle.Run(text, HB_DIRECTION_LTR, HB_SCRIPT_LATIN); }
-};
-#endif
-
 void BM_HostLayout(benchmark::State& state) {
   HostShaper s;
-  if (!s.font) {
-    state.SkipWithError("DejaVu Sans is not installed");
-    return;
-  }
-  std::vector<uint32_t> text = Text();
+  if (!s.font) return state.SkipWithError("DejaVu Sans is not installed");
+  std::vector<uint32_t> text = Text(int(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(s.Shape(text));
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
-BENCHMARK(BM_HostLayout);
 
 #ifdef ZU_HAVE_HARFBUZZ
+// Whether the host and HarfBuzz give the same glyphs and the same positions
+// for the text. The host's x is, in em, the advance changes of the glyphs
+// before plus the glyph's own offset.
+bool SameOutput(const std::vector<uint32_t>& text) {
+  HostShaper host;
+  if (!host.font) return false;
+  int n = host.Shape(text);
+  hosttest::Shaped hb = hosttest::ShapeHarfBuzz(kFont, text, HB_DIRECTION_LTR, HB_SCRIPT_LATIN);
+  if (int(hb.glyphs.size()) != n) return false;
+  const double upem = host.font->UnitsPerEm();
+  long changes = 0;
+  for (int i = 0; i < n; ++i) {
+    const ZuRealGlyphPoint& g = host.glyphs[size_t(i)];
+    const zuhost::ot::RawPosition& p = hb.pos[size_t(i)];
+    if (g.fGlyphID != hb.glyphs[size_t(i)]) return false;
+    if (std::abs(g.fX * upem - double(changes + p.xOffset)) > 0.5) return false;
+    if (std::abs(-g.fY * upem - double(p.yOffset)) > 0.5) return false;
+    changes += p.xAdvance - host.font->Layout().Advance(g.fGlyphID);
+  }
+  return true;
+}
+
 void BM_HarfBuzzShape(benchmark::State& state) {
-  HarfBuzzShaper s;
-  std::vector<uint32_t> text = Text();
-  for (auto _ : state) benchmark::DoNotOptimize(s.Shape(text));
+  std::vector<uint32_t> text = Text(int(state.range(0)));
+  if (!SameOutput(text)) return state.SkipWithError("the host and HarfBuzz differ on the text");
+  hosttest::HarfBuzzOracle hb(kFont);
+  for (auto _ : state) benchmark::DoNotOptimize(hb.Run(text, HB_DIRECTION_LTR, HB_SCRIPT_LATIN));
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
-BENCHMARK(BM_HarfBuzzShape);
 #endif
 
-template <class S>
-double SecondsPerRun(S& s, const std::vector<uint32_t>& text) {
-  s.Shape(text);
-  int runs = 0;
-  auto t0 = std::chrono::steady_clock::now();
-  double elapsed = 0;
-  do {
-    s.Shape(text);
-    ++runs;
-    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  } while (elapsed < 0.3);
-  return elapsed / runs;
+void Lengths(benchmark::internal::Benchmark* b) {
+  for (int n : kLengths) b->Arg(n);
 }
+BENCHMARK(BM_HostLayout)->Apply(Lengths);
+#ifdef ZU_HAVE_HARFBUZZ
+BENCHMARK(BM_HarfBuzzShape)->Apply(Lengths);
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-#ifdef ZU_HAVE_HARFBUZZ
-  HostShaper host;
-  if (host.font) {
-    HarfBuzzShaper hb;
-    std::vector<uint32_t> text = Text();
-    double h = SecondsPerRun(host, text), b = SecondsPerRun(hb, text);
-    std::printf("host layout / HarfBuzz shaping time ratio: %.2f\n", h / b);
+  zubench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nhost time / HarfBuzz time (below 1: the host is faster)\n");
+  for (int n : kLengths) {
+    char label[32], ours[32], theirs[32];
+    std::snprintf(label, sizeof label, "GSUB+GPOS, %d chars", n);
+    std::snprintf(ours, sizeof ours, "BM_HostLayout/%d", n);
+    std::snprintf(theirs, sizeof theirs, "BM_HarfBuzzShape/%d", n);
+    reporter.PrintRatio(label, ours, theirs);
   }
-#endif
+  benchmark::Shutdown();
   return 0;
 }

@@ -346,13 +346,6 @@ int* CalyraFont::GetLigTable(int type, short script, unsigned short language,
   return set->Table().PeekArray();
 }
 
-// Positioning belongs to the font classes that do it.
-void CalyraFont::GetTwoRunsKerning(CalyraImpl*, CalyraOutputRun&, int,
-                                   CalyraOutputRun&, int) {}
-void CalyraFont::GetOneRunKerning(CalyraImpl*, CalyraOutputRun&) {}
-void CalyraFont::PositionMarks(CalyraImpl*) {}
-void CalyraFont::PositionCursivity(CalyraImpl*) {}
-
 int CalyraFont::GetGlyphID(unsigned int ch, int* glyphs, int n) {
   CodeInfo* record = GetCodeInfo(ch);
   if (!record) return 0;

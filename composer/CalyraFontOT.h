@@ -35,6 +35,9 @@ class CalyraFontOT : public CalyraFontUC {
                      SubstitutionLog& log) override;
   int FillGlyphInfo(GlyphInfo* record, int glyph) override;
   ZuOTTag* PeekAvailableFeatures(unsigned short language, int& count) override;
+  void GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) override;
+  void PositionCursivity(CalyraImpl* impl) override;
+  void PositionMarks(CalyraImpl* impl) override;
 
   static const char* GetLanguageTag(unsigned short language);
   static const char* GetScriptTagForLang(unsigned short language);
@@ -42,6 +45,15 @@ class CalyraFontOT : public CalyraFontUC {
   static const char* GetScriptTag(int script);
 
   bool ProbeMark(const char* script, unsigned int* reserved);
+
+  // A positioning block over the composer's current script and language.
+  static _t_ZuOTFeatureInfo Block(CalyraImpl* impl, bool rtl, const ZuOTTag* tags, int count,
+                                  uint8_t* changes, const int* ranges,
+                                  ZuOTCallbacks* callbacks);
+  // One positioning call on a copy of the strikes, its result unused: what
+  // the host leaves in the zeroed copy is taken.
+  void ApplyOnCopy(IZuFontAccess* access, CalyraImpl* impl, ZuRealGlyphPoint* copy, int n,
+                   _t_ZuOTFeatureInfo& info);
   bool ProbeKern(const char* script, const char* language);
 
  protected:

@@ -286,6 +286,58 @@ class CalyraImpl : public IZuCalyra {
 
   static constexpr float kZuNoManualKerning = 1e8f;
 
+  // --- positioning: pen positions, kerning and marks ---
+  // Lays count strikes from pen (x, y) and leaves pen x after the last.
+  void GetGlyphLocations(ZuRealGlyphPoint* strikes, int count, float* pen);
+  void ComputeSpacing(void* style);
+  void ResetSpacing() { fSpacingStyle = nullptr; }
+  float OpticalAdjustment(int glyph, bool left);
+  // Logical index of the visually leftmost and rightmost glyph.
+  int GetFirstGlyphIndex();
+  int GetLastGlyphIndex();
+  // fConnection of the next glyph after i that is not a mark; 0 when none.
+  int ConnectionAfter(int i) const;
+  void GetTwoRunsKerning(CalyraOutputRun& previous, int previousGlyph,
+                         CalyraOutputRun& run, int glyph);
+  void GetOneRunKerning(CalyraOutputRun& run);
+  // Kerning offsets of strike i, scaled by the run's glyph scale; ignored
+  // outside the strikes, non-finite values count as 0.
+  void AddKernOffsets(int i, float x, float y);
+  void SetKernOffsets(int i, float x, float y);
+  // x of strike i; fWidth at or past the strike count.
+  float GetXPosition(int i) const;
+  void SetXPosition(int i, float x);
+  void MoveXPosition(int i, float dx);
+  float GetWidth(int i, int n) const { return GetXPosition(i + n) - GetXPosition(i); }
+  float GetDeltaWidth(int a, int b) const { return GetXPosition(b) - GetXPosition(a); }
+  // 0 outside fIdealX.
+  float GetIdealXPosition(int i) const;
+  float GetDeltaIdealWidth(int a, int b) const {
+    return GetIdealXPosition(b) - GetIdealXPosition(a);
+  }
+  void HorizontalShift(int from, float dx);
+  void IdealHorizontalShift(int from, float dx);
+  // Pen positions inside strike i at percent of its width.
+  float GetPosition(int i, int percent) const;
+  float GetPositionNoTrailing(int i, int percent) const;
+  // 0, 0x2000, 0x4000 or 0x6000.
+  int GetJustificationAlign() const;
+  // The index of the last tab, -1 when none.
+  int ComputeTabWidths();
+  void SanahLayout();
+  void EndOfAyahLayout();
+  float GetLeftOpticalMargin() const { return fLeftOpticalMargin; }
+  float GetRightOpticalMargin() const { return fRightOpticalMargin; }
+  const ZuVector<float>& GetIdealX() const { return fIdealX; }
+  const ZuVector<float>& GetKernXOffsets() const { return fKernXOffsets; }
+  const ZuVector<float>& GetKernYOffsets() const { return fKernYOffsets; }
+  int GetSavedCount() const { return fSavedUnicodes.Size(); }
+  int GetSavedLevelCount() const { return fSavedLevels.Size(); }
+  int GetGlyphWidthCount() const { return fGlyphWidths.Size(); }
+  int GetDistDiacShiftCount() const { return fDistDiacShifts.Size(); }
+  float GetGlyphScale() const { return fGlyphScale; }
+  int GetJustificationDataCount() const { return fJustificationData.Size(); }
+
  protected:
   // Shared-hold bookkeeping of the font cache: the first hold opens it, the
   // last one closes it, so that a lookup made while the composer already
@@ -445,8 +497,7 @@ class CalyraImpl : public IZuCalyra {
   void PrepareJustification();
   void CheckGlyphTypes();
   void ApplyCompositionFeatures(bool secondPass);
-  // Stages built with positioning, justification and tabs; they do nothing
-  // yet.
+  // Stages built with justification and tabs; they do nothing yet.
   void NormalizeStretches();
   void ComputeBasePositions(bool first, int from);
   void LayoutTabAreas();

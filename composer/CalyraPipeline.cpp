@@ -1,6 +1,7 @@
 // What the shaping pipeline leaves to later work: tab stops, the external
-// engine's segments, and the stages of positioning, stretching,
-// justification, tabs and leaders. Each changes nothing and answers empty.
+// engine's segments, and the stages of stretching, justification, tabs and
+// leaders, the year-sign and end-of-ayah layouts. Each changes nothing and
+// answers empty.
 #include "composer/CalyraImpl.h"
 
 void CalyraImpl::SetAutoTabs(float interval, float offset) {}
@@ -25,12 +26,14 @@ void CalyraImpl::ProprietaryCompleteStrikeArray(int start, int count,
 
 void CalyraImpl::NormalizeStretches() {}
 
-void CalyraImpl::ComputeBasePositions(bool first, int from) {}
-
 void CalyraImpl::LayoutTabAreas() {}
 
 void CalyraImpl::ConstrainTrailingSpaces() {}
 
 void CalyraImpl::InsertTabLeaders() {}
 
-void CalyraImpl::ComputeMarkOffsets(bool markOffsets) {}
+int CalyraImpl::ComputeTabWidths() { return -1; }
+
+void CalyraImpl::SanahLayout() {}
+
+void CalyraImpl::EndOfAyahLayout() {}

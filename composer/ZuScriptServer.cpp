@@ -11,6 +11,7 @@
 #include "composer/engines/ZuRomanScript.h"
 #include "composer/engines/ZuThaanaScript.h"
 #include "composer/engines/ZuUnknownScript.h"
+#include "scripts/ZuHebrewScript.h"
 #include "scripts/sea/ZuKhmerScript.h"
 #include "scripts/sea/ZuLaotianScript.h"
 #include "scripts/sea/ZuThaiScript.h"
@@ -36,6 +37,7 @@ constexpr EngineLine kEngineLines[] = {
     {-2, &MakeBaseScript},
     {-1, &MakeZuUnknownScript},
     {0, &MakeZuRomanScript},
+    {5, &MakeZuHebrewScript},
     {6, &MakeZuGreekScript},
     {7, &MakeZuCyrillicScript},
     {20, &MakeZuKhmerScript},

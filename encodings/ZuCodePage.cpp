@@ -2,6 +2,7 @@
 // dispatcher.
 #include "encodings/ZuCodePage.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "encodings/ZuTranslatorTable.h"
@@ -73,18 +74,111 @@ const uint16_t* FindGroup(const uint16_t* multi, unsigned int b) {
   return nullptr;
 }
 
-// The encoding side of one high table: the sorted (code point << 8 | byte)
-// entries made with the table, or a plain search of the table when it is
-// not one of the library's.
+// Whether a high table is one of the library's (only those are kept in
+// the caches below: a table of the caller's may change between calls).
+bool IsLibraryHighTable(const uint16_t* high) {
+  for (int i = 0; i < gCodePageReverseCount; ++i)
+    if (gCodePageReverse[i].fHighTable == high) return true;
+  return false;
+}
+
+// The byte of each code point U+0080..U+FFFF of one high table, in blocks
+// of 128 code points: fBlockOf[c >> 7] is the block of c (0: a block
+// without bytes, all 0), fBytes[block][c & 0x7F] the byte (0: none; the
+// high table never gives a byte below 0x80). The first byte whose value is
+// c wins.
+struct ReverseTable {
+  static constexpr int kMaxBlocks = 32;
+  uint8_t fBlockOf[0x10000 >> 7];
+  uint8_t fBytes[kMaxBlocks][128];
+
+  // False when the table needs more blocks than there is room for.
+  bool Build(const uint16_t* high) {
+    std::memset(fBlockOf, 0, sizeof fBlockOf);
+    std::memset(fBytes[0], 0, sizeof fBytes[0]);
+    int blocks = 1;
+    for (int i = 0; i < 128; ++i) {
+      unsigned int c = high[i];
+      if (c < 0x80) continue;
+      uint8_t& block = fBlockOf[c >> 7];
+      if (block == 0) {
+        if (blocks == kMaxBlocks) return false;
+        block = uint8_t(blocks++);
+        std::memset(fBytes[block], 0, sizeof fBytes[block]);
+      }
+      uint8_t& byte = fBytes[block][c & 0x7F];
+      if (byte == 0) byte = uint8_t(0x80 + i);
+    }
+    return true;
+  }
+  // The byte of c (from U+0080 to U+FFFF), 0 when the page lacks it.
+  uint8_t Find(unsigned int c) const { return fBytes[fBlockOf[c >> 7]][c & 0x7F]; }
+};
+
+// Tables built once per key and kept: a small open-addressed set of slots.
+// A slot is claimed by one thread, filled, then published; a thread that
+// finds a slot being filled, or no free slot, builds its own copy for the
+// call.
+template <class Key, class Table, int kSlots>
+class TableCache {
+ public:
+  // The kept table of the key, building it on first use with build(table)
+  // (false: nothing to keep); null when it is not kept.
+  template <class Build>
+  const Table* Get(const Key& key, size_t hash, Build build) {
+    for (int probe = 0; probe < 8; ++probe) {
+      Slot& slot = fSlots[(hash + size_t(probe)) % kSlots];
+      int state = slot.fState.load(std::memory_order_acquire);
+      if (state == kReady) {
+        if (slot.fKey == key) return slot.fTable.fBuilt ? &slot.fTable.fValue : nullptr;
+        continue;
+      }
+      if (state == kBuilding) return nullptr;
+      int expected = kEmpty;
+      if (!slot.fState.compare_exchange_strong(expected, kBuilding,
+                                               std::memory_order_acquire)) {
+        if (expected == kReady && slot.fKey == key)
+          return slot.fTable.fBuilt ? &slot.fTable.fValue : nullptr;
+        if (expected == kBuilding) return nullptr;
+        continue;
+      }
+      slot.fKey = key;
+      slot.fTable.fBuilt = build(slot.fTable.fValue);
+      slot.fState.store(kReady, std::memory_order_release);
+      return slot.fTable.fBuilt ? &slot.fTable.fValue : nullptr;
+    }
+    return nullptr;
+  }
+
+ private:
+  enum { kEmpty = 0, kBuilding = 1, kReady = 2 };
+  struct Stored {
+    Table fValue{};
+    bool fBuilt = false;
+  };
+  struct Slot {
+    std::atomic<int> fState{kEmpty};
+    Key fKey{};
+    Stored fTable;
+  };
+  Slot fSlots[kSlots];
+};
+
+size_t HashPointer(const void* p) { return size_t(reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B1u; }
+
+// Zero until used, so that the slots cost no memory before (constinit: no
+// constructor runs at load).
+constinit TableCache<const uint16_t*, ReverseTable, 64> gReverseTables;
+
+// The encoding side of one high table: its kept reverse table, or a search
+// of the table.
 class HighTableIndex {
  public:
   explicit HighTableIndex(const uint16_t* high) : fHigh(high) {
-    for (int i = 0; i < gCodePageReverseCount; ++i) {
-      if (gCodePageReverse[i].fHighTable == high) {
-        fReverse = &gCodePageReverse[i];
-        break;
-      }
-    }
+    if (high)
+      fReverse = gReverseTables.Get(high, HashPointer(high), [high](ReverseTable& t) {
+        return IsLibraryHighTable(high) && t.Build(high);
+      });
   }
 
   // The byte of code point c (from U+0080), or -1. The first byte whose
@@ -92,19 +186,8 @@ class HighTableIndex {
   int Find(unsigned int c) const {
     if (fReverse) {
       if (c > 0xFFFF) return -1;
-      int lo = 0, hi = fReverse->fCount;
-      while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        unsigned int e = fReverse->fEntries[mid];
-        if ((e >> 8) < c) {
-          lo = mid + 1;
-        } else {
-          hi = mid;
-        }
-      }
-      if (lo < fReverse->fCount && (fReverse->fEntries[lo] >> 8) == c)
-        return int(fReverse->fEntries[lo] & 0xFF);
-      return -1;
+      uint8_t b = fReverse->Find(c);
+      return b ? int(b) : -1;
     }
     if (fHigh) {
       for (int i = 0; i < 128; ++i)
@@ -112,10 +195,12 @@ class HighTableIndex {
     }
     return -1;
   }
+  // The kept reverse table, or null.
+  const ReverseTable* Reverse() const { return fReverse; }
 
  private:
   const uint16_t* fHigh;
-  const ZuCodePageReverse* fReverse = nullptr;
+  const ReverseTable* fReverse = nullptr;
 };
 
 // Writes the escape of code point c in the given mode into b: answers its
@@ -232,8 +317,79 @@ class ByteDecoder {
   int fEscapeMode;
 };
 
-// Inputs from this many bytes first tabulate the value of every byte.
-constexpr int kTabulateFrom = 64;
+// The value of every byte under one set of tables and flags
+// (ByteDecoder::kSpecial for the special bytes).
+struct DecodeTable {
+  uint32_t fValues[256];
+  void Build(const ByteDecoder& decoder) {
+    for (unsigned int b = 0; b < 256; ++b) fValues[b] = decoder.Value(b);
+  }
+};
+
+// What a decode table depends on: the tables and the flags ByteDecoder
+// reads.
+struct DecodeKey {
+  const uint16_t* fHigh;
+  const uint16_t* fLow;
+  const uint16_t* fMulti;
+  int fFlags;
+  bool operator==(const DecodeKey& o) const {
+    return fHigh == o.fHigh && fLow == o.fLow && fMulti == o.fMulti && fFlags == o.fFlags;
+  }
+};
+
+constexpr int kDecodeFlags = kTranscodeControlMask | kTranscodeKeepCRLF | kTranscodeEscape |
+                             kTranscodeEscapeMask;
+
+bool AreLibraryTables(const DecodeKey& k) {
+  return (!k.fHigh || IsLibraryHighTable(k.fHigh)) &&
+         (!k.fLow || k.fLow == gMacRomanTableWithFxxx || k.fLow == gMacRomanTableGreekShared) &&
+         (!k.fMulti || k.fMulti == gMacHebrewMulti);
+}
+
+constinit TableCache<DecodeKey, DecodeTable, 64> gDecodeTables;
+
+// Bytes that need no special handling go to the output directly while
+// there is room: answers the bytes consumed (= units written).
+template <class U>
+int DecodeRun(const uint32_t* values, const uint8_t* in, int n, U* out) {
+  int k = 0;
+  for (; k < n; ++k) {
+    uint32_t v = values[in[k]];
+    if (v == ByteDecoder::kSpecial) break;
+    out[k] = U(v);  // every value of the tables fits 16 bits
+  }
+  return k;
+}
+
+// Without room (measuring, or past the end of the output): the bytes before
+// the next special one, each one unit.
+int CountRun(const uint32_t* values, const uint8_t* in, int n) {
+  int k = 0;
+  while (k < n && values[in[k]] != ByteDecoder::kSpecial) ++k;
+  return k;
+}
+
+// Characters that map to one byte each (ASCII but a CR to be doubled, and
+// the page's characters from U+0080 to U+FFFF that are no surrogates),
+// while n last: answers the characters done (= bytes written).
+template <class U>
+int EncodeRun(const ReverseTable& reverse, const U* in, int n, char* out, bool crlf) {
+  int k = 0;
+  for (; k < n; ++k) {
+    unsigned int c = in[k];
+    if (c < 0x80) {
+      if (c == '\r' && crlf) break;
+      out[k] = char(c);
+      continue;
+    }
+    if (c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF)) break;
+    uint8_t b = reverse.Find(c);
+    if (!b) break;
+    out[k] = char(b);
+  }
+  return k;
+}
 
 }  // namespace
 
@@ -242,16 +398,42 @@ int ZuTableToTranslator(ZuTranscodingParams& p) {
   const bool chunk = flags & kTranscodeChunk;
   const bool oneChar = flags & kTranscodeOneChar;
   const ByteDecoder decoder(p);
-  uint32_t values[256];
-  const bool tabulated = p.fBytes.Left() >= kTabulateFrom;
-  if (tabulated)
-    for (unsigned int b = 0; b < 256; ++b) values[b] = decoder.Value(b);
+  const DecodeKey key{p.fHighTable, p.fLowTable, p.fMultiTable, flags & kDecodeFlags};
+  const DecodeTable* kept = gDecodeTables.Get(
+      key, HashPointer(key.fHigh) ^ size_t(key.fFlags) ^ HashPointer(key.fLow) * 3,
+      [&](DecodeTable& t) {
+        if (!AreLibraryTables(key)) return false;
+        t.Build(decoder);
+        return true;
+      });
+  DecodeTable local;
+  if (!kept) local.Build(decoder);
+  const uint32_t* values = kept ? kept->fValues : local.fValues;
   bool stoppedFull = false;
 
   while (!p.fBytes.AtEnd()) {
+    if (!oneChar) {
+      const uint8_t* in = reinterpret_cast<const uint8_t*>(p.fBytes.CurrentPtr());
+      const int inLeft = p.fBytes.Left();
+      int room = p.fUnicode.Room();
+      int k = 0;
+      if (room > 0) {
+        int n = inLeft < room ? inLeft : room;
+        if (unsigned short* out = p.fUnicode.Units16()) {
+          k = DecodeRun(values, in, n, out);
+        } else {
+          k = DecodeRun(values, in, n, p.fUnicode.Units32());
+        }
+      } else if (!chunk && p.fUnicode.GetCurrentIndex() >= p.fUnicode.GetSize()) {
+        k = CountRun(values, in, inLeft);
+      }
+      p.fBytes.Eat(k);
+      p.fUnicode.Eat(k);
+      if (p.fBytes.AtEnd()) break;
+    }
     if (chunk) p.Save();
     unsigned int b = Byte(p.fBytes, 0);
-    uint32_t value = tabulated ? values[b] : decoder.Value(b);
+    uint32_t value = values[b];
     if (value != ByteDecoder::kSpecial) {
       p.fBytes.Eat(1);
       p.fUnicode.Put(value);
@@ -279,25 +461,31 @@ int ZuTableFromTranslator(ZuTranscodingParams& p) {
       (flags & kTranscodeCRtoCRLF) && !(flags & kTranscodeKeepCRLF);
   const uint16_t* multi = p.fMultiTable;
   const HighTableIndex index(p.fHighTable);
-  // Long inputs remember recent answers of the index, by the low byte of
-  // the code point: 1 << 31 | c << 9 | byte (0x100: none); 0 is empty.
-  uint32_t recent[256];
-  const bool remember = p.fUnicode.Left() >= kTabulateFrom;
-  if (remember) std::memset(recent, 0, sizeof recent);
-  auto find = [&](unsigned int c) {
-    if (!remember || c > 0xFFFF) return index.Find(c);
-    uint32_t& e = recent[c & 0xFF];
-    if (e != 0 && ((e >> 9) & 0xFFFF) == c) {
-      int byte = int(e & 0x1FF);
-      return byte == 0x100 ? -1 : byte;
-    }
-    int byte = index.Find(c);
-    e = 1u << 31 | c << 9 | (byte < 0 ? 0x100u : unsigned(byte));
-    return byte;
-  };
+  const ReverseTable* reverse = index.Reverse();
+  // Runs of characters that map to one byte each go to the output
+  // directly while there is room (not with a multi-character table, whose
+  // groups are matched first, nor a CR that becomes CR LF).
+  const bool runs = !(flags & kTranscodeOneChar) && !multi && reverse;
   bool stoppedFull = false;
 
   while (!p.fUnicode.AtEnd()) {
+    if (runs) {
+      int room = p.fBytes.Room();
+      int inLeft = p.fUnicode.Room();
+      int n = inLeft < room ? inLeft : room;
+      if (n > 0) {
+        char* out = p.fBytes.CurrentPtr();
+        int k = 0;
+        if (const unsigned short* in = p.fUnicode.Units16()) {
+          k = EncodeRun(*reverse, in, n, out, crlf);
+        } else {
+          k = EncodeRun(*reverse, p.fUnicode.Units32(), n, out, crlf);
+        }
+        p.fUnicode.Eat(k);
+        p.fBytes.Eat(k);
+        if (p.fUnicode.AtEnd()) break;
+      }
+    }
     if (chunk) p.Save();
     bool done = false;
     if (multi) {
@@ -329,7 +517,7 @@ int ZuTableFromTranslator(ZuTranscodingParams& p) {
       } else if (c < 0x80) {
         p.fBytes.Put(static_cast<char>(c));
       } else {
-        int byte = find(c);
+        int byte = index.Find(c);
         if (byte >= 0) {
           p.fBytes.Put(static_cast<char>(byte));
         } else if (!escapes || escapeMode == kTranscodeEscapeStop) {

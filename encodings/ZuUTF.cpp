@@ -1,5 +1,13 @@
 // UTF-16 and UTF-8 translator functions and their one-character steps.
+//
+// Besides the steps, each translator has a run: a loop over local pointers
+// that translates the characters it can while the output has room for them
+// whole, and leaves anything else (invalid or cut input, no room) to the
+// steps, which answer for it as they always do.
 #include "encodings/ZuUTF.h"
+
+#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -12,12 +20,25 @@ inline bool IsSurrogate(unsigned int c) { return c >= 0xD800 && c <= 0xDFFF; }
 // Runs a decoding step over the bytes until they end (or once), putting each
 // code point. In chunk mode a character that does not fit is taken back and
 // the translation stops before it.
-template <class Step>
-int DecodeLoop(ZuTranscodingParams& p, Step step) {
+template <class Step, class Run>
+int DecodeLoop(ZuTranscodingParams& p, Step step, Run run) {
   bool chunk = p.fFlags & kTranscodeChunk;
+  bool oneChar = p.fFlags & kTranscodeOneChar;
   bool stoppedFull = false;
   int result = kTranscodeOK;
   while (!p.fBytes.AtEnd()) {
+    if (!oneChar && p.fUnicode.Room() > 0) {
+      const uint8_t* in = reinterpret_cast<const uint8_t*>(p.fBytes.CurrentPtr());
+      int used = 0, written = 0;
+      if (unsigned short* out = p.fUnicode.Units16()) {
+        run(in, p.fBytes.Left(), out, p.fUnicode.Room(), used, written);
+      } else {
+        run(in, p.fBytes.Left(), p.fUnicode.Units32(), p.fUnicode.Room(), used, written);
+      }
+      p.fBytes.Eat(used);
+      p.fUnicode.Eat(written);
+      if (p.fBytes.AtEnd()) break;
+    }
     if (chunk) p.Save();
     unsigned int c = 0;
     int used = step(p.fBytes, c);
@@ -41,12 +62,25 @@ int DecodeLoop(ZuTranscodingParams& p, Step step) {
 }
 
 // The same for encoding: read a code point, write its bytes.
-template <class Step>
-int EncodeLoop(ZuTranscodingParams& p, Step step) {
+template <class Step, class Run>
+int EncodeLoop(ZuTranscodingParams& p, Step step, Run run) {
   bool chunk = p.fFlags & kTranscodeChunk;
+  bool oneChar = p.fFlags & kTranscodeOneChar;
   bool stoppedFull = false;
   int result = kTranscodeOK;
   while (!p.fUnicode.AtEnd()) {
+    if (!oneChar && p.fBytes.Room() > 0 && p.fUnicode.Room() > 0) {
+      uint8_t* out = reinterpret_cast<uint8_t*>(p.fBytes.CurrentPtr());
+      int used = 0, written = 0;
+      if (const unsigned short* in = p.fUnicode.Units16()) {
+        run(in, p.fUnicode.Room(), out, p.fBytes.Room(), used, written);
+      } else {
+        run(p.fUnicode.Units32(), p.fUnicode.Room(), out, p.fBytes.Room(), used, written);
+      }
+      p.fUnicode.Eat(used);
+      p.fBytes.Eat(written);
+      if (p.fUnicode.AtEnd()) break;
+    }
     if (chunk) p.Save();
     int before = p.fUnicode.GetCurrentIndex();
     unsigned int c = p.fUnicode.Get();
@@ -68,6 +102,226 @@ int EncodeLoop(ZuTranscodingParams& p, Step step) {
     return kTranscodeOutputTooSmall;
   return kTranscodeOK;
 }
+
+inline bool IsLeadUnit(unsigned int u) { return u >= 0xD800 && u <= 0xDBFF; }
+inline bool IsTrailUnit(unsigned int u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// Puts a code point as one unit, or as a surrogate pair into 16-bit
+// output; false when there is no room for it whole.
+template <class U>
+inline bool PutWhole(unsigned int c, U* out, int room, int& o) {
+  if (sizeof(U) == 2 && c > 0xFFFF) {
+    if (o + 2 > room) return false;
+    unsigned int v = c - 0x10000;
+    out[o++] = U(0xD800 | (v >> 10));
+    out[o++] = U(0xDC00 | (v & 0x3FF));
+    return true;
+  }
+  out[o++] = U(c);
+  return true;
+}
+
+// The length of a UTF-8 sequence by its lead byte's top five bits (0: no
+// lead: a continuation byte, C0, C1 or F5-FF are refused below by the
+// lowest value or by the table).
+constexpr uint8_t kSequenceLength[32] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                         0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 3, 3, 4, 0};
+constexpr uint32_t kLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+constexpr uint32_t kLowest[5] = {0, 0, 0x80, 0x800, 0x10000};
+// Continuation bits of bytes 1-3 of a little-endian load, by length.
+constexpr uint32_t kFollowMask[5] = {0, 0, 0xC000, 0xC0C000, 0xC0C0C000};
+constexpr uint32_t kFollowBits[5] = {0, 0, 0x8000, 0x808000, 0x80808000};
+
+// UTF-8 bytes to code points, as strict as UTF8ToUnicode. While four bytes
+// are left, a sequence is read without branching on its length: its four
+// bytes are loaded at once, checked and assembled by table.
+struct UTF8DecodeRun {
+  template <class U>
+  void operator()(const uint8_t* in, int n, U* out, int room, int& used, int& written) const {
+    int i = 0, o = 0;
+    // Eight bytes at a time while both sides have room for them (never more
+    // units than bytes): ASCII words at once, other words sequence by
+    // sequence from the loaded word, the next sequence's length found by
+    // comparisons.
+    while (n - i >= 8 && room - o >= 8) {
+      uint64_t w8;
+      std::memcpy(&w8, in + i, 8);
+      if constexpr (std::endian::native == std::endian::big) w8 = __builtin_bswap64(w8);
+      if (!(w8 & 0x8080808080808080ull)) {
+        for (int k = 0; k < 8; ++k) out[o + k] = U(in[i + k]);
+        i += 8;
+        o += 8;
+        continue;
+      }
+      int done = 0;
+      for (;;) {
+        uint32_t b0 = uint32_t(w8 & 0xFF);
+        // Without branches: a continuation byte as lead reads as length 1
+        // and is refused with the other bytes that start no sequence.
+        int len = 1 + (b0 >= 0xC0) + (b0 >= 0xE0) + (b0 >= 0xF0);
+        if (done + len > 8) break;
+        uint32_t w = uint32_t(w8);
+        bool lead = (b0 < 0x80) | (b0 - 0xC2 <= 0xF4 - 0xC2);
+        uint32_t v = ((b0 & kLeadMask[len]) << 18 | (w >> 8 & 0x3F) << 12 | (w >> 16 & 0x3F) << 6 |
+                      (w >> 24 & 0x3F)) >>
+                     (6 * (4 - len));
+        bool bad = !lead | ((w & kFollowMask[len]) != kFollowBits[len]) | (v < kLowest[len]) |
+                   (v > 0x10FFFF) | (v - 0xD800 <= 0xDFFF - 0xD800);
+        if (bad) break;
+        if (sizeof(U) == 2 && v > 0xFFFF) {
+          PutWhole(v, out, room, o);  // room for it: units never outnumber bytes
+        } else {
+          out[o++] = U(v);
+        }
+        done += len;
+        if (done == 8) break;
+        w8 >>= 8 * len;
+      }
+      if (done == 0) break;
+      i += done;
+    }
+    while (n - i >= 4 && o < room) {
+      uint32_t w;
+      std::memcpy(&w, in + i, 4);
+      if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+      uint32_t b0 = w & 0xFF;
+      int len = kSequenceLength[b0 >> 3];
+      if (len == 0 || (w & kFollowMask[len]) != kFollowBits[len]) break;
+      uint32_t v = ((b0 & kLeadMask[len]) << 18 | (w >> 8 & 0x3F) << 12 | (w >> 16 & 0x3F) << 6 |
+                    (w >> 24 & 0x3F)) >>
+                   (6 * (4 - len));
+      if (v < kLowest[len] || v > 0x10FFFF || IsSurrogate(v)) break;
+      if (sizeof(U) == 2 && v > 0xFFFF) {
+        if (!PutWhole(v, out, room, o)) break;
+      } else {
+        out[o++] = U(v);
+      }
+      i += len;
+    }
+    used = i;
+    written = o;
+  }
+};
+
+// Code points to UTF-8: what UnicodeToUTF8 writes, for characters whose
+// bytes fit whole.
+struct UTF8EncodeRun {
+  template <class U>
+  void operator()(const U* in, int n, uint8_t* out, int room, int& used, int& written) const {
+    int i = 0, o = 0;
+    while (i < n) {
+      unsigned int c = in[i];
+      int units = 1;
+      if (c < 0x80) {
+        if (o >= room) break;
+        out[o++] = uint8_t(c);
+        ++i;
+        continue;
+      }
+      if (sizeof(U) == 2 && IsLeadUnit(c) && i + 1 < n && IsTrailUnit(in[i + 1])) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+        units = 2;
+      }
+      if (c > 0x10FFFF || IsSurrogate(c)) break;
+      if (c < 0x800) {
+        if (o + 2 > room) break;
+        out[o++] = uint8_t(0xC0 | c >> 6);
+        out[o++] = uint8_t(0x80 | (c & 0x3F));
+      } else if (c < 0x10000) {
+        if (o + 3 > room) break;
+        out[o++] = uint8_t(0xE0 | c >> 12);
+        out[o++] = uint8_t(0x80 | (c >> 6 & 0x3F));
+        out[o++] = uint8_t(0x80 | (c & 0x3F));
+      } else {
+        if (o + 4 > room) break;
+        out[o++] = uint8_t(0xF0 | (c >> 18 & 7));
+        out[o++] = uint8_t(0x80 | (c >> 12 & 0x3F));
+        out[o++] = uint8_t(0x80 | (c >> 6 & 0x3F));
+        out[o++] = uint8_t(0x80 | (c & 0x3F));
+      }
+      i += units;
+    }
+    used = i;
+    written = o;
+  }
+};
+
+// UTF-16 bytes to code points, as UTF16ToUnicode reads them.
+struct UTF16DecodeRun {
+  bool le;
+  template <class U>
+  void operator()(const uint8_t* in, int n, U* out, int room, int& used, int& written) const {
+    int i = 0, o = 0;
+    auto unit = [&](int k) {
+      return le ? unsigned(in[k]) | unsigned(in[k + 1]) << 8 : unsigned(in[k]) << 8 | in[k + 1];
+    };
+    while (n - i >= 2 && o < room) {
+      unsigned int u = unit(i);
+      if (IsLeadUnit(u)) {
+        if (n - i < 4) break;
+        unsigned int t = unit(i + 2);
+        if (!IsTrailUnit(t)) break;
+        if (!PutWhole(0x10000 + ((u - 0xD800) << 10) + (t - 0xDC00), out, room, o)) break;
+        i += 4;
+        continue;
+      }
+      if (IsTrailUnit(u)) break;
+      out[o++] = U(u);
+      i += 2;
+    }
+    used = i;
+    written = o;
+  }
+};
+
+// Code points to UTF-16 bytes, as UnicodeToUTF16 writes them.
+struct UTF16EncodeRun {
+  bool le;
+  template <class U>
+  void operator()(const U* in, int n, uint8_t* out, int room, int& used, int& written) const {
+    int i = 0, o = 0;
+    auto put = [&](unsigned int u) {
+      out[o++] = uint8_t(le ? u : u >> 8);
+      out[o++] = uint8_t(le ? u >> 8 : u);
+    };
+    if constexpr (sizeof(U) == 2) {
+      // The units go out as they are (a lone surrogate too), as many as
+      // there is room for, but never half a pair.
+      int k = n < room / 2 ? n : room / 2;
+      if (k < n && k > 0 && IsLeadUnit(in[k - 1]) && IsTrailUnit(in[k])) --k;
+      if (le) {
+        for (int j = 0; j < k; ++j) {
+          out[2 * j] = uint8_t(in[j]);
+          out[2 * j + 1] = uint8_t(in[j] >> 8);
+        }
+      } else {
+        for (int j = 0; j < k; ++j) {
+          out[2 * j] = uint8_t(in[j] >> 8);
+          out[2 * j + 1] = uint8_t(in[j]);
+        }
+      }
+      used = k;
+      written = 2 * k;
+      return;
+    }
+    while (i < n) {
+      unsigned int c = in[i];
+      if (c > 0x10FFFF) break;
+      if (c > 0xFFFF) {
+        if (o + 4 > room) break;
+        unsigned int v = c - 0x10000;
+        put(0xD800 | (v >> 10));
+        put(0xDC00 | (v & 0x3FF));
+      } else {
+        if (o + 2 > room) break;
+        put(c);
+      }
+      ++i;
+    }
+    used = i;
+    written = o;
+  }
+};
 
 // Writes the bytes of a sequence, as many as fit; all are counted.
 void PutSequence(TranscodingBuffer<char>& out, const uint8_t* b, int n) {
@@ -178,22 +432,24 @@ int UnicodeToUTF8(unsigned int c, TranscodingBuffer<char>& out) {
 
 int ZuUTF16ToTranslator(ZuTranscodingParams& params) {
   bool le = params.fFlags & kTranscodeLittleEndian;
-  return DecodeLoop(params, [le](TranscodingBuffer<char>& in, unsigned int& c) {
-    return UTF16ToUnicode(in, le, c);
-  });
+  return DecodeLoop(
+      params,
+      [le](TranscodingBuffer<char>& in, unsigned int& c) { return UTF16ToUnicode(in, le, c); },
+      UTF16DecodeRun{le});
 }
 
 int ZuUTF16FromTranslator(ZuTranscodingParams& params) {
   bool le = params.fFlags & kTranscodeLittleEndian;
-  return EncodeLoop(params, [le](unsigned int c, TranscodingBuffer<char>& out) {
-    return UnicodeToUTF16(c, out, le);
-  });
+  return EncodeLoop(
+      params,
+      [le](unsigned int c, TranscodingBuffer<char>& out) { return UnicodeToUTF16(c, out, le); },
+      UTF16EncodeRun{le});
 }
 
 int ZuUTF8ToTranslator(ZuTranscodingParams& params) {
-  return DecodeLoop(params, UTF8ToUnicode);
+  return DecodeLoop(params, UTF8ToUnicode, UTF8DecodeRun{});
 }
 
 int ZuUTF8FromTranslator(ZuTranscodingParams& params) {
-  return EncodeLoop(params, UnicodeToUTF8);
+  return EncodeLoop(params, UnicodeToUTF8, UTF8EncodeRun{});
 }

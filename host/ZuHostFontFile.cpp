@@ -305,12 +305,23 @@ void FontFile::BuildMaps() const {
       if (g < fReverse.size() && fReverse[g] == 0) fReverse[g] = code;
     }
     std::sort(fCmap.begin(), fCmap.end());
+    // The direct array of the BMP; a glyph beyond 16 bits (not in a valid
+    // font) leaves the BMP to the search.
+    bool fits = true;
+    for (const auto& e : fCmap) fits = fits && uint32_t(e.second) <= 0xFFFF;
+    if (fits) {
+      fBmp.assign(0x10000, 0);
+      for (const auto& e : fCmap)
+        if (e.first <= 0xFFFF) fBmp[e.first] = uint16_t(e.second);
+    }
+    fMapsBuilt.store(true, std::memory_order_release);
   });
 }
 
 int32_t FontFile::GlyphOf(uint32_t codePoint) const {
-  BuildMaps();
+  if (!fMapsBuilt.load(std::memory_order_acquire)) BuildMaps();
   auto find = [this](uint32_t c) -> int32_t {
+    if (c <= 0xFFFF && !fBmp.empty()) return fBmp[c];
     auto it = std::lower_bound(fCmap.begin(), fCmap.end(), std::make_pair(c, int32_t(-1)));
     return it != fCmap.end() && it->first == c ? it->second : 0;
   };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -98,9 +99,12 @@ class FontFile {
   std::unique_ptr<ot::Layout> fLayout;
   // The character map, read once on first use so that mapping needs no
   // FreeType call (a FreeType face serves one thread at a time).
+  // Once built, mapping a BMP character is one read of fBmp.
   void BuildMaps() const;
   mutable std::once_flag fMapOnce;
+  mutable std::atomic<bool> fMapsBuilt{false};
   mutable std::vector<std::pair<uint32_t, int32_t>> fCmap;  // sorted by code point
+  mutable std::vector<uint16_t> fBmp;                       // U+0000..U+FFFF -> glyph
   mutable std::vector<uint32_t> fReverse;                   // glyph -> code point
   mutable int32_t fByteGlyph[256] = {};                     // MapsBytes() fonts
   bool fSymbol = false;

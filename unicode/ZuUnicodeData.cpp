@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "unicode/ZuCharProps.h"
 #include "unicode/generated/ZuUnicodeTables.h"
 #include "zuvari/ZuTranslator.h"
 
@@ -14,6 +15,13 @@ static_assert(std::endian::native == std::endian::little,
 ZuUDRecord gUnicodeDatabase[kZuUDRecordCount];
 char gStringPool[kZuUDStringPoolSize];
 uint32_t gCharacterPool[kZuUDCharacterPoolCount];
+
+uint16_t gZuUDPropsBlockAt[kZuUDPropsBlocks];
+uint8_t gZuUDPropsRows[kZuUDPropsMaxBlocks * kZuUDPropsBlock];
+// Row 0 is the default record's.
+ZuUDCharProps gZuUDProps[256] = {{kZuDSL, kZuDSL, 1, kZuUDNoMirror, 0}};
+uint8_t gZuUDBidiOfRow[256] = {kZuDSL};
+bool gZuUDPropsReady = false;
 
 namespace {
 
@@ -140,7 +148,92 @@ int PutValue(T value, void* buffer, int* size, bool reportSize) {
   return kZuUDOK;
 }
 
+// The bidi class a query answers, from the stored class.
+uint16_t FoldBidi(uint16_t c, bool legacy, unsigned int codePoint) {
+  switch (c) {
+    case kZuUDStoredPlusMinus: c = legacy ? kZuDSET : kZuDSES; break;
+    case kZuUDStoredSolidus: c = legacy ? kZuDSES : kZuDSCS; break;
+    case kZuUDStoredSoftHyphen: c = legacy ? kZuDSON : kZuDSBN; break;
+    case kZuUDStoredFractionSlash: c = legacy ? kZuDSON : kZuDSCS; break;
+    default: break;
+  }
+  // The private-use ranges of legacy right-to-left fonts.
+  if (legacy && ((codePoint >= 0xF000 && codePoint <= 0xF0FF) ||
+                 (codePoint >= 0xF600 && codePoint <= 0xF6FF)))
+    c = kZuDSR;
+  return c;
+}
+
+int32_t KindOf(const ZuUDRecord& r) {
+  return r.fBidiClass == kZuDSNSM ? 3 : (r.fListFlags & kZuUDListDecomposition) ? 2 : 1;
+}
+
+ZuUDCharProps PropsOf(const ZuUDRecord& r, unsigned int codePoint) {
+  uint32_t one = 0;
+  List mirror = FindList(r, ZuUDMirror, one);
+  ZuUDCharProps p;
+  p.fBidi = uint8_t(FoldBidi(r.fBidiClass, false, codePoint));
+  p.fLegacyBidi = uint8_t(FoldBidi(r.fBidiClass, true, codePoint));
+  p.fKind = uint8_t(KindOf(r));
+  p.fFlags = mirror.fCount == 1 ? kZuUDOneMirror : mirror.fCount == 0 ? kZuUDNoMirror : 0;
+  p.fScript = r.fScript;
+  return p;
+}
+
+bool SameProps(const ZuUDCharProps& a, const ZuUDCharProps& b) {
+  return a.fBidi == b.fBidi && a.fLegacyBidi == b.fLegacyBidi && a.fKind == b.fKind &&
+         a.fFlags == b.fFlags && a.fScript == b.fScript;
+}
+
 }  // namespace
+
+bool ZuUDBuildCharProps() {
+  gZuUDPropsReady = false;
+  ZuUDCharProps* rows = gZuUDProps;
+  int rowCount = 1;  // row 0: the default record's
+  rows[0] = PropsOf(kDefaultRecord, 0);
+  auto rowOf = [&](const ZuUDCharProps& p) -> int {
+    for (int i = 0; i < rowCount; ++i)
+      if (SameProps(rows[i], p)) return i;
+    if (rowCount == 256) return -1;
+    rows[rowCount] = p;
+    return rowCount++;
+  };
+  // Blocks are built in place, each after the distinct ones before it.
+  unsigned blockCount = 0;
+  bool fits = true;
+  for (unsigned b = 0; b < kZuUDPropsBlocks && fits; ++b) {
+    if (blockCount == kZuUDPropsMaxBlocks) {
+      fits = false;
+      break;
+    }
+    uint8_t* block = gZuUDPropsRows + blockCount * kZuUDPropsBlock;
+    for (unsigned k = 0; k < kZuUDPropsBlock && fits; ++k) {
+      unsigned int c = b * kZuUDPropsBlock + k;
+      const ZuUDRecord& r = Lookup(c);
+      bool plain = &r == &kDefaultRecord && !(c >= 0xF000 && c <= 0xF6FF);
+      int row = plain ? 0 : rowOf(PropsOf(r, c));
+      fits = row >= 0;
+      block[k] = uint8_t(row < 0 ? 0 : row);
+    }
+    unsigned found = 0;
+    while (found < blockCount &&
+           std::memcmp(gZuUDPropsRows + found * kZuUDPropsBlock, block, kZuUDPropsBlock) != 0)
+      ++found;
+    if (found == blockCount) ++blockCount;
+    gZuUDPropsBlockAt[b] = uint16_t(found * kZuUDPropsBlock);
+  }
+  if (!fits) {
+    // Every code point back to the default row; the queries read the
+    // records.
+    std::memset(gZuUDPropsBlockAt, 0, sizeof gZuUDPropsBlockAt);
+    std::memset(gZuUDPropsRows, 0, sizeof gZuUDPropsRows);
+    return false;
+  }
+  for (int i = 0; i < rowCount; ++i) gZuUDBidiOfRow[i] = rows[i].fBidi;
+  gZuUDPropsReady = true;
+  return true;
+}
 
 int ZuUDInitialize() {
   gZuUDReady = false;
@@ -159,18 +252,22 @@ int ZuUDInitialize() {
     return status == Z_MEM_ERROR ? kZuErrNoMemory : -1;
   }
   gZuUDReady = true;
+  ZuUDBuildCharProps();
   return 0;
 }
 
-int ZuUDGetCharacterProperty(unsigned int codePoint, unsigned short selector,
-                             void* buffer, int* size) {
+namespace {
+
+// Every selector from the records.
+__attribute__((noinline)) int GetFromRecord(unsigned int codePoint, unsigned short selector,
+                                            void* buffer, int* size) {
   if (!size) return kZuUDBadArgument;
   if (*size > 0 && !buffer) {
     *size = 0;
     return kZuUDBadArgument;
   }
-  const ZuUDRecord& r = Lookup(codePoint);
   unsigned property = selector & 0xFF;
+  const ZuUDRecord& r = Lookup(codePoint);
   switch (property) {
     case ZuUDName: {
       if (r.fName == kZuUDNoMapping || r.fName >= kZuUDStringPoolSize) {
@@ -187,30 +284,13 @@ int ZuUDGetCharacterProperty(unsigned int codePoint, unsigned short selector,
       return kZuUDOK;
     }
     case ZuUDBidiClass:
-    case ZuUDBidiClassLegacy: {
-      bool legacy = property == ZuUDBidiClassLegacy;
-      uint16_t c = r.fBidiClass;
-      switch (c) {
-        case kZuUDStoredPlusMinus: c = legacy ? kZuDSET : kZuDSES; break;
-        case kZuUDStoredSolidus: c = legacy ? kZuDSES : kZuDSCS; break;
-        case kZuUDStoredSoftHyphen: c = legacy ? kZuDSON : kZuDSBN; break;
-        case kZuUDStoredFractionSlash: c = legacy ? kZuDSON : kZuDSCS; break;
-        default: break;
-      }
-      // The private-use ranges of legacy right-to-left fonts.
-      if (legacy && ((codePoint >= 0xF000 && codePoint <= 0xF0FF) ||
-                     (codePoint >= 0xF600 && codePoint <= 0xF6FF)))
-        c = kZuDSR;
-      return PutValue<uint16_t>(c, buffer, size, true);
-    }
+    case ZuUDBidiClassLegacy:
+      return PutValue<uint16_t>(FoldBidi(r.fBidiClass, property == ZuUDBidiClassLegacy, codePoint),
+                                buffer, size, true);
     case ZuUDDecompositionTag:
       return PutValue<uint16_t>(r.fDecompositionTag, buffer, size, true);
-    case ZuUDCharKind: {
-      int32_t kind = r.fBidiClass == kZuDSNSM                     ? 3
-                     : (r.fListFlags & kZuUDListDecomposition) ? 2
-                                                                 : 1;
-      return PutValue<int32_t>(kind, buffer, size, true);
-    }
+    case ZuUDCharKind:
+      return PutValue<int32_t>(KindOf(r), buffer, size, true);
     case ZuUDScript:
       return PutValue<int16_t>(r.fScript, buffer, size, false);
     case ZuUDDecomposition:
@@ -228,4 +308,59 @@ int ZuUDGetCharacterProperty(unsigned int codePoint, unsigned short selector,
     default:
       return kZuUDBadArgument;
   }
+}
+
+// The one-value selectors that are asked per character answer from the
+// compact table; everything else, and every bad argument, from the records.
+__attribute__((noinline)) int GetQuickOrFromRecord(unsigned int codePoint,
+                                                   unsigned short selector, void* buffer,
+                                                   int* size) {
+  if (size && buffer && gZuUDPropsReady) {
+    unsigned property = selector & 0xFF;
+    if (property == ZuUDBidiClass || property == ZuUDBidiClassLegacy) {
+      int room = *size;
+      *size = 2;
+      if (room < 2) return kZuUDBufferTooSmall;
+      const ZuUDCharProps& p = ZuUDPropsOf(codePoint);
+      uint16_t v = property == ZuUDBidiClass ? p.fBidi : p.fLegacyBidi;
+      std::memcpy(buffer, &v, 2);
+      return kZuUDOK;
+    }
+    if (property == ZuUDScript && *size >= 2) {
+      int16_t v = ZuUDPropsOf(codePoint).fScript;
+      std::memcpy(buffer, &v, 2);
+      return kZuUDOK;
+    }
+    if (property == ZuUDMirror && (selector >> 8) == 0 &&
+        (ZuUDPropsOf(codePoint).fFlags & kZuUDNoMirror)) {
+      // The empty list: its terminator alone.
+      int room = *size;
+      *size = 0;
+      if (room < 4) return kZuUDBufferTooSmall;
+      std::memset(buffer, 0, 4);
+      return kZuUDOK;
+    }
+    if (property == ZuUDCharKind && *size >= 4) {
+      int32_t v = ZuUDPropsOf(codePoint).fKind;
+      *size = 4;
+      std::memcpy(buffer, &v, 4);
+      return kZuUDOK;
+    }
+  }
+  return GetFromRecord(codePoint, selector, buffer, size);
+}
+
+}  // namespace
+
+// The bidi class, asked most, takes the shortest way.
+int ZuUDGetCharacterProperty(unsigned int codePoint, unsigned short selector,
+                             void* buffer, int* size) {
+  if ((selector & 0xFF) == ZuUDBidiClass && size && buffer && *size >= 2 && gZuUDPropsReady)
+      [[likely]] {
+    *size = 2;
+    uint16_t v = ZuUDBidiClassOf(codePoint);
+    std::memcpy(buffer, &v, 2);
+    return kZuUDOK;
+  }
+  return GetQuickOrFromRecord(codePoint, selector, buffer, size);
 }

@@ -2,6 +2,7 @@
 // to a strike array as the library's layout call describes it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -38,8 +39,15 @@ class Layout {
   bool HasGPOS() const { return !fT.gpos.Empty(); }
   bool HasGlyphClasses() const { return !fGlyphClassDef.Empty(); }
   // GDEF glyph class (1 base, 2 ligature, 3 mark, 4 component; 0 none).
-  uint16_t GlyphClass(int32_t glyph) const;
-  int32_t Advance(int32_t glyph) const;
+  uint16_t GlyphClass(int32_t glyph) const {
+    if (fClassesBySearch) return ClassOf(fGlyphClassDef, glyph);
+    return glyph >= 0 && size_t(glyph) < fClasses.size() ? fClasses[size_t(glyph)] : 0;
+  }
+  int32_t Advance(int32_t glyph) const {
+    if (glyph < 0 || fT.numHMetrics == 0) return 0;
+    uint32_t i = uint32_t(glyph) < fT.numHMetrics ? uint32_t(glyph) : fT.numHMetrics - 1u;
+    return fT.hmtx.U16(4 * size_t(i));
+  }
   uint16_t UnitsPerEm() const { return fT.unitsPerEm; }
 
   // The layout call: substitution when start is null, positioning otherwise.
@@ -73,20 +81,33 @@ class Layout {
     size_t w = size_t(glyph) / 64;
     return w < set->size() && ((*set)[w] >> (glyph % 64) & 1);
   }
+  // The classes by glyph of a class definition that pair adjustments or
+  // context rules of GSUB (false) or GPOS (true) use; null when it is not
+  // kept flat (then ClassOf answers).
+  const std::vector<uint16_t>* FlatClasses(bool gpos, const Span& classDef) const;
 
  private:
   // Per lookup, the glyphs its subtables' first coverages hold, built on
   // first use; a lookup without a set may start anywhere.
+  // With them, the class definitions of the table flattened by glyph,
+  // sorted by their address in the table.
+  struct FlatClassDef {
+    const uint8_t* at;
+    std::vector<uint16_t> classes;
+  };
   struct Digest {
     std::vector<std::vector<uint64_t>> sets;
+    std::vector<FlatClassDef> classDefs;
   };
   void BuildDigest(bool gpos) const;
-  // GDEF glyph classes by glyph, read once.
-  mutable std::once_flag fClassOnce;
-  mutable std::vector<uint8_t> fClasses;
-  mutable bool fClassesBySearch = false;
+  void FlattenClassDefs(bool gpos) const;
+  void ReadGlyphClasses();
+  // GDEF glyph classes by glyph, read when the layout is made.
+  std::vector<uint8_t> fClasses;
+  bool fClassesBySearch = false;
   mutable Digest fDigest[2];
   mutable std::once_flag fDigestOnce[2];
+  mutable std::atomic<bool> fDigestBuilt[2] = {false, false};
 
   FaceTables fT;
   Span fGlyphClassDef, fMarkAttachClassDef, fMarkGlyphSets;

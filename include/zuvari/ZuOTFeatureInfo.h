@@ -78,8 +78,9 @@ struct _t_ZuOTFeatureInfo {
                       // kZuOTRightToLeft for right-to-left positioning
   const ZuOTTag* fTags;     // fCount tags
   int32_t fCount;           // number of tags
-  const int32_t* fChoices;  // one alternate choice per tag (-1 default, 0 the
-                            // first alternate ...), or null
+  const int32_t* fChoices;  // one alternate choice per tag, counted as
+                            // feature values: -1 (default), 0 and 1 the
+                            // first alternate, n the n-th; or null
   uint8_t* fChangeAttribs;  // one byte per glyph of the array, or null
   const int32_t* fRanges;   // two ints per tag: first and last glyph index
                             // (inclusive), or null for the whole array

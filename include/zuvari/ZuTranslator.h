@@ -92,6 +92,9 @@ class TranscodingBuffer {
     return at >= 0 && at < fSize ? fData[at] : T(0);
   }
   T* CurrentPtr() const { return fData + fIndex; }
+  // The elements that can be stored from the cursor on (0 without
+  // storage), for loops that read or write runs of elements directly.
+  int Room() const { return fData && fIndex >= 0 && fIndex < fSize ? fSize - fIndex : 0; }
 
   // Stores v when there is room; counts in every case.
   void Put(T v) {
@@ -178,6 +181,11 @@ class UnicodeBuffer {
   }
 
   void Eat(int k) { f32Bit ? f32.Eat(k) : f16.Eat(k); }
+  // For loops over runs of units: the room from the cursor on and the
+  // storage there, of the buffer's width (null for the other width).
+  int Room() const { return f32Bit ? f32.Room() : f16.Room(); }
+  unsigned short* Units16() const { return f32Bit || !f16.Room() ? nullptr : f16.CurrentPtr(); }
+  unsigned int* Units32() const { return f32Bit && f32.Room() ? f32.CurrentPtr() : nullptr; }
   void Save() { f32Bit ? f32.Save() : f16.Save(); }
   void Restore() { f32Bit ? f32.Restore() : f16.Restore(); }
   int GetOutputLen() const {

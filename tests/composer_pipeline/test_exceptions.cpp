@@ -286,9 +286,10 @@ TEST(ClusterStep, VariationSelectorsAndZeroAdvanceCharacters) {
   {
     Line line(U"b\uFE00", font);
     ASSERT_EQ(line.Shape(), 2);
-    EXPECT_EQ(line.env.Glyphs(), (std::vector<int>{G('b'), 1000 + 0xFE00 % 100}));
     // The selector's glyph becomes a zero-width space once positioned.
+    EXPECT_EQ(line.env.Glyphs(), (std::vector<int>{G('b'), 3}));
     EXPECT_TRUE(line.C().fJustificationData[1].fFlags & JustificationData::kReplaceByZWSpace);
+    EXPECT_EQ(line.C().GetAdvanceWidth(1), 0);
     ExpectConsistent(line.C(), 2);
   }
   Line line(U"a\u200C\u200D\u200E\u200F\r\nb", font);
@@ -346,8 +347,9 @@ TEST(GlyphOutput, CleanupPassesReplacePlaceholdersAndMarkers) {
   ASSERT_EQ(line.Shape(), 3);
   Probe& c = line.C();
   ASSERT_EQ(c.GetNumStrikes(), 3);
-  // A missing combining mark is a faked glyph until positions are made.
-  EXPECT_LE(c.GetStrikes()[1].fGlyphID, -2);
+  // Positioning ran the clean-up passes: the faked mark is .notdef already,
+  // and running them again changes nothing.
+  EXPECT_EQ(line.env.Glyphs(), (std::vector<int>{G('a'), 0, kSpace}));
   CalyraOutputRun run;
   c.InitOutputRunEnum(0);
   ASSERT_TRUE(c.NextOutputRun(run, 0));

@@ -57,9 +57,9 @@ TEST(Pipeline, PlainTextGivesNominalGlyphsAndRecords) {
   EXPECT_EQ(r.fHSize, 12);
   EXPECT_EQ(r.fAdvance, kCalyraNaturalWidth);
   EXPECT_EQ(r.fSegment, -1);
-  // Until positioning lands strikes stay at the origin and the width is 0.
-  EXPECT_EQ(env.fComposer->GetStrikes()[3].fX, 0);
-  EXPECT_EQ(env.fComposer->GetWidth(), 0);
+  // Laid side by side from the fake font's half-em advances.
+  EXPECT_FLOAT_EQ(env.fComposer->GetStrikes()[3].fX, 18);
+  EXPECT_FLOAT_EQ(env.fComposer->GetWidth(), 24);
   EXPECT_FLOAT_EQ(env.fComposer->GetAscent(), 0.8f * 12);
   EXPECT_FLOAT_EQ(env.fComposer->GetDescent(), 0.2f * 12);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "PipelineEnv.h"
+#include "ZuRunTool.h"
 #include "ZuSkip.h"
 #include "composer/CalyraFont.h"
 #include "composer/CalyraScript.h"
@@ -374,20 +375,8 @@ TEST(FontChoice, EachRunGetsTheEngineVersionOfItsFont) {
 }
 
 TEST(CharAdjust, GeneratorReproducesTheGreekUppercaseTable) {
-  const char* root = std::getenv("ZU_SOURCE_DIR");
-  std::string dir = root ? root : ZU_SOURCE_DIR;
-  const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-  std::string cmd = std::string(python) + " '" + dir + "/tools/gen_greek_uppercase.py' --check 2>&1";
-  FILE* f = popen(cmd.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  std::string out;
-  char buf[1024];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  int status = pclose(f);
-  ASSERT_TRUE(WIFEXITED(status)) << out;
-  if (WEXITSTATUS(status) == 127) {
-    ZU_SKIP_MISSING() << "python3 is missing: " << out;
-  }
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  const ZuToolRun run = ZuRunCommand(ZuToolCommand("tools/gen_greek_uppercase.py", "--check"));
+  ASSERT_TRUE(run.fStarted && run.fExited) << run.fOutput;
+  if (run.fStatus == 127) ZU_SKIP_MISSING() << "python3 is missing: " << run.fOutput;
+  EXPECT_EQ(run.fStatus, 0) << run.fOutput;
 }

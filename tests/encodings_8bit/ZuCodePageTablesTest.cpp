@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "ZuCodePageTestSupport.h"
+#include "ZuRunTool.h"
 #include "ZuSkip.h"
 
 using namespace zutest8;
@@ -347,18 +348,11 @@ TEST(CodePageTables, PagesWithoutATable) {
 }
 
 TEST(CodePageTables, GeneratorReproducesTheCommittedTables) {
-  std::string cmd = PythonCommand("gen_codepages.py' --check 2>&1");
-  FILE* f = popen(cmd.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  std::string out;
-  char buf[1024];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  int status = pclose(f);
-  ASSERT_TRUE(WIFEXITED(status)) << out;
-  if (WEXITSTATUS(status) == 2 || WEXITSTATUS(status) == 127)
-    ZU_SKIP_MISSING() << "generator sources missing: " << out;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  const ZuToolRun run = ZuRunCommand(ZuToolCommand("tools/gen_codepages.py", "--check"));
+  ASSERT_TRUE(run.fStarted && run.fExited) << run.fOutput;
+  if (run.fStatus == 2 || run.fStatus == 127)
+    ZU_SKIP_MISSING() << "generator sources missing: " << run.fOutput;
+  EXPECT_EQ(run.fStatus, 0) << run.fOutput;
 }
 
 }  // namespace

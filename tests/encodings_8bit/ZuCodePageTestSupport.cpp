@@ -1,5 +1,7 @@
 #include "ZuCodePageTestSupport.h"
 
+#include "ZuRunTool.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,31 +72,15 @@ Encoded Encode16(int codePage, const std::vector<unsigned short>& units,
   return EncodeAny(codePage, units, flags, capacity);
 }
 
-std::string PythonCommand(const std::string& toolAndArgs) {
-  const char* root = std::getenv("ZU_SOURCE_DIR");
-  std::string dir = root ? root : ZU_SOURCE_DIR;
-  const char* python =
-      access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-  return std::string(python) + " '" + dir + "/tools/" + toolAndArgs;
-}
-
 bool LoadReference(const std::string& source, std::array<int, 256>& table,
                    std::string& error) {
-  std::string cmd = PythonCommand("codepage_tables.py' '" + source + "' 2>&1");
-  FILE* f = popen(cmd.c_str(), "r");
-  if (!f) {
-    error = "cannot run " + cmd;
+  const ZuToolRun run =
+      ZuRunCommand(ZuToolCommand("tools/codepage_tables.py", "'" + source + "'"));
+  if (!run.fStarted || !run.fExited || run.fStatus != 0) {
+    error = source + ": " + run.fOutput;
     return false;
   }
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  int status = pclose(f);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    error = source + ": " + out;
-    return false;
-  }
+  const std::string& out = run.fOutput;
   table.fill(-2);
   std::istringstream in(out);
   std::string b, v;

@@ -41,8 +41,7 @@ Encoded Encode16(int codePage, const std::vector<unsigned short>& units,
 bool LoadReference(const std::string& source, std::array<int, 256>& table,
                    std::string& error);
 
-// The command that runs a tool of tools/ with the system's Python 3.
-std::string PythonCommand(const std::string& toolAndArgs);
+
 
 // Applies a list of changes written "BB=VVVV", "BB-CC=VVVV" (all the same),
 // "BB-CC=VVVV-WWWW" (in turn), "BB=self", separated by spaces, to a table

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "HostTestUtil.h"
+#include "ZuRunTool.h"
 
 namespace {
 
@@ -25,20 +26,14 @@ TEST(Fixtures, GeneratorReproducesTheCommittedFonts) {
   char dir[] = "/tmp/zu_fixtures_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::filesystem::path fixtures = hosttest::SourcePath("tests/host/fixtures");
-  const std::string cmd = std::string(python) + " '" + (fixtures / "make_fixtures.py").string() +
-                          "' --out '" + dir + "' 2>&1";
-  FILE* f = popen(cmd.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  std::string out;
-  char buf[1024];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-  const int status = pclose(f);
-  ASSERT_TRUE(WIFEXITED(status)) << out;
-  if (WEXITSTATUS(status) == 2) {
+  const ZuToolRun run = ZuRunCommand(ZuToolCommand(
+      "tests/host/fixtures/make_fixtures.py", std::string("--out '") + dir + "'"));
+  ASSERT_TRUE(run.fStarted && run.fExited) << run.fOutput;
+  if (run.fStatus == 2) {
     std::filesystem::remove_all(dir);
     ZU_SKIP_MISSING() << "fontTools (python3-fonttools) is not installed";
   }
-  ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+  ASSERT_EQ(run.fStatus, 0) << run.fOutput;
   int compared = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();

@@ -37,7 +37,8 @@ TEST_F(Gsub, MultipleSubstitutionGrowsTheArray) {
 
 TEST_F(Gsub, AlternateByChoice) {
   struct Case { int choice; int glyph; bool changed; } cases[] = {
-      {-1, kAAlt1, true}, {0, kAAlt1, true}, {1, kAAlt2, true}, {2, kA, false}};
+      {-1, kAAlt1, true}, {0, kAAlt1, true}, {1, kAAlt1, true}, {2, kAAlt2, true},
+      {3, kA, false}};
   for (const Case& c : cases) {
     Call call{{"salt"}};
     call.choices = {c.choice};
@@ -238,3 +239,41 @@ TEST_F(Gsub, MissingTableAndBadCalls) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host procedure that calls the engine again while the outer call reports
+// its events: each call works in buffers of its own.
+struct Reentry {
+  const zuhost::FontFile* font;
+  std::vector<Event> events;
+  std::vector<int> inner;
+};
+
+int RecordAndReenter(void* data, int index, int event, int count) {
+  auto* r = static_cast<Reentry*>(data);
+  r->events.push_back({index, event, count});
+  if (r->inner.empty()) {
+    auto inner = Shape(*r->font, {kA, kX, kB, kC}, {{"smcp"}});
+    r->inner = inner.glyphs;
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(Gsub, ProcedureCallingTheEngineAgainLeavesTheOuterCallIntact) {
+  auto plain = Shape(*basic, {kA, kX, kB}, {{"ccmp"}});
+  Reentry r{basic.get(), {}, {}};
+  std::vector<ZuRealGlyphPoint> glyphs = {{kA, 0, 0}, {kX, 0, 0}, {kB, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  ZuOTCallbacks cb{&RecordAndReenter, nullptr, &r, 0};
+  std::vector<ZuOTTag> ccmp = hosttest::Tags({"ccmp"});
+  _t_ZuOTFeatureInfo info = hosttest::FeatureInfo(kZuOTSubstitute, ccmp, "latn", &cb);
+  int count = 3, capacity = 5;
+  ASSERT_EQ(basic->Layout().Apply(glyphs.data(), &count, &capacity, &info, nullptr), 0);
+  EXPECT_EQ(r.events, plain.events);
+  EXPECT_EQ(r.inner, (std::vector<int>{kASc, kX, kBSc, kCSc}));
+  std::vector<int> ids;
+  for (int i = 0; i < count; ++i) ids.push_back(glyphs[size_t(i)].fGlyphID);
+  EXPECT_EQ(ids, plain.glyphs);
+}

@@ -231,13 +231,19 @@ TEST(KhmerEngine, HostDeletesMergesOrFails) {
     std::vector<Group> fGroups;
   };
   using zutest::FakeSubst;
+  auto answer = [](int result, std::vector<FakeSubst> substs) {
+    zutest::FakeLayoutAnswer a;
+    a.fResult = result;
+    a.fSubsts = std::move(substs);
+    return std::vector<zutest::FakeLayoutAnswer>{a};
+  };
   const Case cases[] = {
-      {"Deleted", {{0, 0, 0, {{FakeSubst::kDelete, 0, {}}, {FakeSubst::kDelete, 0, {}}}}},
+      {"Deleted",
+       answer(0, {{FakeSubst::kDelete, 0, {}}, {FakeSubst::kDelete, 0, {}}}),
        {}, {{2, 0, 0}}},
-      {"Merged", {{0, 0, 0, {{FakeSubst::kLigature, 0, {0xE200}, 2}}}}, {0xE200},
-       {{2, 0, 1}}},
+      {"Merged", answer(0, {{FakeSubst::kLigature, 0, {0xE200}, 2}}), {0xE200}, {{2, 0, 1}}},
       // The reordered nominal glyphs stay, as one group.
-      {"Failed", {{1, 0, 0, {}}}, {0x17C1, 0x1780}, {{2, 0, 2}}},
+      {"Failed", answer(1, {}), {0x17C1, 0x1780}, {{2, 0, 2}}},
   };
   for (const Case& k : cases) {
     Env env;

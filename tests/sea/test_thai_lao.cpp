@@ -64,9 +64,9 @@ const Row kRows[] = {
     {"LoneVowelSign", U"\u0E34", false, true, {0x0E34}, {}},
     {"LoneSaraAm", U"\u0E33", false, true, {0x0E33}, {}},
     {"PunctuationEndsSyllable", U"\u0E01\u0E48.", false, true, {0x0E01, 0xF70A, '.'}, {}},
-    // A joiner ends the syllable: the mark after it is shaped alone.
-    {"JoinerAfterConsonant", U"\u0E01\u200D\u0E48", false, true, {0x0E01, 0x200D, 0x0E48},
-     {}},
+    // A joiner ends the syllable: the mark after it is shaped alone (the
+    // joiner itself ends as the space glyph).
+    {"JoinerAfterConsonant", U"\u0E01\u200D\u0E48", false, true, {0x0E01, ' ', 0x0E48}, {}},
     // Lao: SARA AM splits, marks are never replaced.
     {"LaoSaraAm", U"\u0E81\u0EB3", false, false, {0x0E81, 0x0ECD, 0x0EB2}, {{2, 0, 3}}, true},
     {"LaoToneBeforeSaraAm", U"\u0E81\u0EC8\u0EB3", false, false,

@@ -1,5 +1,7 @@
 #include "ShapeCorpus.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -163,6 +165,16 @@ bool ParseFeature(std::string_view text, Feature* out, std::string* error) {
   if (!s.empty()) return bad("unexpected text");
   *out = f;
   return true;
+}
+
+std::string FormatCodePoints(const std::vector<uint32_t>& text) {
+  std::string s;
+  for (uint32_t c : text) {
+    char u[16];
+    std::snprintf(u, sizeof u, "%sU+%04X", s.empty() ? "" : ",", unsigned(c));
+    s += u;
+  }
+  return s;
 }
 
 bool ParseCodePoints(std::string_view text, std::vector<uint32_t>* out, std::string* error) {

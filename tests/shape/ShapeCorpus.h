@@ -57,6 +57,8 @@ struct Case {
 bool ParseCase(std::string_view line, Case* out, std::string* error);
 // Code points written "U+0041,U+0301".
 bool ParseCodePoints(std::string_view text, std::vector<uint32_t>* out, std::string* error);
+// The same form back: "U+0041,U+0301".
+std::string FormatCodePoints(const std::vector<uint32_t>& text);
 
 // A line of mixed directions: its level runs are cases of the file.
 struct MixedLine {

@@ -43,21 +43,11 @@ std::string HbShapeBinary() {
   }
 }
 
-std::string CodePoints(const std::vector<uint32_t>& text) {
-  std::string s;
-  for (uint32_t c : text) {
-    char u[16];
-    std::snprintf(u, sizeof u, "%sU+%04X", s.empty() ? "" : ",", c);
-    s += u;
-  }
-  return s;
-}
-
 // Runs hb-shape on a case in the C locale (so that its default language
 // does not follow the environment) and answers its output line.
 bool RunHbShape(const std::string& binary, const shapetest::Case& c, std::string* out,
                 std::string* error) {
-  std::vector<std::string> args = {binary, "--unicodes=" + CodePoints(c.text)};
+  std::vector<std::string> args = {binary, "--unicodes=" + shapetest::FormatCodePoints(c.text)};
   for (size_t from = 0; from < c.options.size();) {
     size_t at = c.options.find(' ', from);
     if (at == std::string::npos) at = c.options.size();

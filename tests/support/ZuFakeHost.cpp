@@ -254,11 +254,13 @@ int FakeFontAccess::ZuApplyOTFeatures(ZuFontInstance* instance,
     call.fFlags = info->fFlags;
     if (info->fTags && info->fCount > 0)
       call.fTags.assign(info->fTags, info->fTags + info->fCount);
-    if (info->fRanges && info->fCount > 0)
-      call.fRanges.assign(info->fRanges, info->fRanges + 2 * info->fCount);
     call.fScript = info->fScriptTag ? info->fScriptTag : "";
     call.fLanguage = info->fLanguageTag ? info->fLanguageTag : "";
     call.fHasCallbacks = info->fCallbacks != nullptr;
+    if (info->fChoices && info->fCount > 0)
+      call.fChoices.assign(info->fChoices, info->fChoices + info->fCount);
+    if (info->fRanges && info->fCount > 0)
+      call.fRanges.assign(info->fRanges, info->fRanges + 2 * info->fCount);
   }
   call.fHasOrigin = origin != nullptr;
   if (origin) {
@@ -269,18 +271,39 @@ int FakeFontAccess::ZuApplyOTFeatures(ZuFontInstance* instance,
   int result = 0;
   if (!font || !glyphs || !count || !capacity) {
     result = 1;
-  } else if (!fLayoutAnswers.empty() &&
-             (fAnswersOnlyWith == 0 ||
-              std::find(call.fTags.begin(), call.fTags.end(), fAnswersOnlyWith) !=
-                  call.fTags.end())) {
-    FakeLayoutAnswer answer = fLayoutAnswers.front();
-    fLayoutAnswers.pop_front();
+  } else if ((!fLayoutAnswers.empty() &&
+              (fAnswersOnlyWith == 0 ||
+               std::find(call.fTags.begin(), call.fTags.end(), fAnswersOnlyWith) !=
+                   call.fTags.end())) ||
+             (origin && !fPositionAnswers.empty())) {
+    std::deque<FakeLayoutAnswer>& answers =
+        origin && !fPositionAnswers.empty() ? fPositionAnswers : fLayoutAnswers;
+    FakeLayoutAnswer answer = answers.front();
+    answers.pop_front();
     if (answer.fResult == kZuOTArrayTooSmall) {
       *count = answer.fNeededCount ? answer.fNeededCount : *count + 1;
       *capacity = answer.fNeededCapacity ? answer.fNeededCapacity : *count;
       result = kZuOTArrayTooSmall;
     } else if (answer.fResult == kZuOTNoTable) {
       result = kZuOTNoTable;
+    } else if (origin && info && (info->fFlags & kZuOTPosition)) {
+      int n = *count;
+      for (size_t i = 0; i < answer.fOffsets.size() && int(i) < n; ++i) {
+        glyphs[i].fX = answer.fOffsets[i].first;
+        glyphs[i].fY = answer.fOffsets[i].second;
+      }
+      if (info->fChangeAttribs)
+        for (size_t i = 0; i < answer.fChanges.size() && int(i) < n; ++i)
+          info->fChangeAttribs[i] = answer.fChanges[i];
+      ZuOTCallbacks* cb = info->fCallbacks;
+      for (int g : answer.fProcGlyphs) {
+        int r = -1;
+        if (cb && cb->fPositioningProc) cb->fPositioningProc(cb->fClientData, g, &r);
+        call.fProcResults.push_back(r);
+      }
+      if (answer.fReplaceFirstGlyph >= 0 && n > 0) glyphs[0].fGlyphID = answer.fReplaceFirstGlyph;
+      if (answer.fReportCount > 0) *count = answer.fReportCount;
+      result = answer.fResult;
     } else {
       result = RunSubsts(answer, glyphs, count, capacity, info);
     }
@@ -301,6 +324,14 @@ int FakeFontAccess::ZuApplyOTFeatures(ZuFontInstance* instance,
   std::lock_guard<std::mutex> hold(fLock);
   fLayoutCalls.push_back(std::move(call));
   return result;
+}
+
+bool FakeFontAccess::ZuGetICFBox(ZuFontDict* font, ZuFloatRect* box) {
+  Record("ZuGetICFBox");
+  FakeFont* f = FontOf(font);
+  if (!f || !box || !f->fHasICFBox) return IZuFontAccess::ZuGetICFBox(font, box);
+  *box = f->fICFBox;
+  return true;
 }
 
 int FakeFontAccess::ZuCharsToGlyphs(ZuFontDict* font, const char* bytes, int n,

@@ -59,6 +59,9 @@ struct FakeFont {
   std::vector<FakeFeature> fFeatures;
   // Pair kerning the positioning call writes into the second glyph's x.
   std::map<std::pair<int32_t, int32_t>, float> fKerns;
+  // The italic box of ZuGetICFBox; none without it.
+  bool fHasICFBox = false;
+  ZuFloatRect fICFBox{0, 0, 0, 0};
   // Substitution rules per tag (ZuFakeRules.h), used by substitution calls
   // without a scripted answer.
   std::vector<FakeRule> fRules;
@@ -85,6 +88,17 @@ struct FakeLayoutAnswer {
   // For 6: the count and capacity written back (0: computed).
   int fNeededCount = 0, fNeededCapacity = 0;
   std::vector<FakeSubst> fSubsts;
+  // Positioning: em offsets (x, y) written into the glyphs from the first
+  // on, change bytes written from the first byte on, and the glyph indices
+  // for which the positioning procedure is called (its answers are kept in
+  // the call's record).
+  std::vector<std::pair<float, float>> fOffsets;
+  std::vector<uint8_t> fChanges;
+  std::vector<int> fProcGlyphs;
+  // A glyph ID to write into glyph 0 and a count to report: a host that
+  // breaks the rules (-1 and 0: leave them).
+  int32_t fReplaceFirstGlyph = -1;
+  int fReportCount = 0;
 };
 
 // A scripted answer of ZuTranscode, taken in order; without one the host
@@ -111,12 +125,13 @@ struct FakeLayoutCall {
   int fCapacity;
   uint16_t fVersion, fFlags;
   std::vector<ZuOTTag> fTags;
-  std::vector<int> fRanges;  // two per tag, when the call gave ranges
   std::string fScript, fLanguage;
   bool fHasOrigin;
   float fOrigin[2];
   bool fHasCallbacks;
   int fResult;
+  std::vector<int32_t> fChoices, fRanges;
+  std::vector<int> fProcResults;
 };
 
 class FakeFontAccess : public IZuFontAccess {
@@ -130,6 +145,9 @@ class FakeFontAccess : public IZuFontAccess {
   std::deque<FakeLayoutAnswer> fLayoutAnswers;
   // When set, only calls that ask for this tag take the scripted answers.
   ZuOTTag fAnswersOnlyWith = 0;
+  // Scripted answers of positioning calls (a start point given), taken
+  // before fLayoutAnswers while there are any.
+  std::deque<FakeLayoutAnswer> fPositionAnswers;
   std::vector<FakeLayoutCall> fLayoutCalls;
   std::deque<FakeTranscodeAnswer> fTranscodeAnswers;
   std::vector<FakeTranscodeCall> fTranscodeCalls;
@@ -167,6 +185,7 @@ class FakeFontAccess : public IZuFontAccess {
                       float* width) override;
   int ZuGetGlyphBBox(ZuFontInstance* instance, int32_t glyph,
                      ZuFloatRect* box) override;
+  bool ZuGetICFBox(ZuFontDict* font, ZuFloatRect* box) override;
   int ZuApplyOTFeatures(ZuFontInstance* instance, ZuRealGlyphPoint* glyphs,
                         int* count, int* capacity, _t_ZuOTFeatureInfo* info,
                         float* origin) override;

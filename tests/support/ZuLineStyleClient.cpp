@@ -99,21 +99,26 @@ float LineStyleClient::GetStyleTracking(void* style) {
   return Of(style).fTracking;
 }
 
-bool LineStyleClient::UseFontKerning(void*, ZuFontDict*) {
+bool LineStyleClient::UseFontKerning(void* style, ZuFontDict*) {
   Note("UseFontKerning");
+  return Of(style).fFontKerning;
+}
+
+bool LineStyleClient::GetPairKerning(void* s1, int g1, void*, int g2, bool, float& x,
+                                     float& y, ZuFontDict*, ZuFontDict*) {
+  Note("GetPairKerning");
+  x = y = 0;
+  const LineStyle& s = Of(s1);
+  auto it = s.fPairKerns.find({g1, g2});
+  if (it == s.fPairKerns.end()) return false;
+  x = it->second.first;
+  y = it->second.second;
   return true;
 }
 
-bool LineStyleClient::GetPairKerning(void*, int, void*, int, bool, float& x, float& y,
-                                     ZuFontDict*, ZuFontDict*) {
-  Note("GetPairKerning");
-  x = y = 0;
-  return false;
-}
-
-int LineStyleClient::GetStyleDiacPosPolicy(void*) {
+int LineStyleClient::GetStyleDiacPosPolicy(void* style) {
   Note("GetStyleDiacPosPolicy");
-  return 0;
+  return Of(style).fDiacPosPolicy;
 }
 
 bool LineStyleClient::IsStyleMirroring(void* style) {
@@ -146,9 +151,10 @@ int LineStyleClient::GetStyleBaselinePosition(void* style) {
   return Of(style).fBaseline;
 }
 
-void LineStyleClient::GetStyleDiacUserOffsets(void*, float& x, float& y) {
+void LineStyleClient::GetStyleDiacUserOffsets(void* style, float& x, float& y) {
   Note("GetStyleDiacUserOffsets");
-  x = y = 0;
+  x = Of(style).fDiacUserX;
+  y = Of(style).fDiacUserY;
 }
 
 CalyraExceptionKind LineStyleClient::GetCharException(void* style, unsigned int ch,
@@ -181,19 +187,19 @@ float LineStyleClient::GetExceptionWidth(void* style, int position) {
   return Of(style).fExceptionWidth;
 }
 
-float LineStyleClient::GetLeftOpticalMargin(void*, int) {
+float LineStyleClient::GetLeftOpticalMargin(void* style, int) {
   Note("GetLeftOpticalMargin");
-  return 0;
+  return Of(style).fLeftMargin;
 }
 
-float LineStyleClient::GetRightOpticalMargin(void*, int) {
+float LineStyleClient::GetRightOpticalMargin(void* style, int) {
   Note("GetRightOpticalMargin");
-  return 0;
+  return Of(style).fRightMargin;
 }
 
-float LineStyleClient::GetStyleSkew(void*) {
+float LineStyleClient::GetStyleSkew(void* style) {
   Note("GetStyleSkew");
-  return 0;
+  return Of(style).fSkew;
 }
 
 bool LineStyleClient::GetAttributeValue(int classCode, int code, void* style, void* buffer,

@@ -50,6 +50,15 @@ struct LineStyle {
   // Styles of one group (>= 0) match for shaping or for output.
   int fShapingGroup = -1, fOutputGroup = -1;
   bool fAllowKerning = true;
+  // Positioning answers: font kerning, pair kerning by (glyph, glyph) in
+  // composer units (no entry: not kerned), the mark policy and user mark
+  // offsets (thousandths), optical margins, skew in degrees.
+  bool fFontKerning = true;
+  std::map<std::pair<int, int>, std::pair<float, float>> fPairKerns;
+  int fDiacPosPolicy = 0;
+  float fDiacUserX = 0, fDiacUserY = 0;
+  float fLeftMargin = 0, fRightMargin = 0;
+  float fSkew = 0;
   // Answers of GetAttributeValue by (class, code): the bytes copied.
   std::map<std::pair<int, int>, std::vector<uint8_t>> fAttributes;
 

@@ -1,0 +1,159 @@
+// Whole lines composed the way a host composes them (the library's levels,
+// DoShaping with mark offsets, visual glyph runs) over the reference host,
+// beside FriBidi's levels plus HarfBuzz shaping each level run of the same
+// text with the same font.
+#include <benchmark/benchmark.h>
+
+#include "BenchRatio.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ZuHostServices.h"
+#include "ZuShapeLine.h"
+#include "zuvari/Zuvari.h"
+
+#if defined(ZU_HAVE_HARFBUZZ) && defined(ZU_HAVE_FRIBIDI)
+#include <fribidi.h>
+#include <hb.h>
+#define ZU_HAVE_PEERS 1
+#endif
+
+namespace {
+
+const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::vector<uint32_t> Repeat(const char* utf8, size_t length) {
+  std::vector<uint32_t> para, line;
+  zushape::DecodeUtf8(utf8, &para);
+  while (line.size() < length)
+    for (uint32_t c : para)
+      if (line.size() < length) line.push_back(c);
+  return line;
+}
+
+std::vector<uint32_t> LatinLine() {
+  return Repeat("The office affords a fluffy, final flow of AVATAR T.V. caf\xC3\xA9 au lait; ", 200);
+}
+
+std::vector<uint32_t> MixedLine() {
+  return Repeat("Shalom \xD7\xA9\xD7\x81\xD7\xB8\xD7\x9C\xD7\x95\xD7\x9D 2026 to the office, "
+                "\xD7\xA2\xD7\x91\xD7\xA8\xD7\x99\xD7\xAA abc 123; ",
+                200);
+}
+
+struct Composer {
+  zushape::Session session;
+  ZuFontDict* font = nullptr;
+  Composer() { font = session.Ok() ? session.AddFontFile(kFont) : nullptr; }
+  size_t Compose(const std::vector<uint32_t>& text) {
+    zushape::LineSpec line;
+    line.text = text;
+    line.levels = zushape::ResolveLevels(text, 2, &line.baseLevel);
+    line.runs.push_back({0, int(text.size()), font, {}});
+    zushape::ShapedLine shaped;
+    std::string error;
+    session.Compose(line, &shaped, &error);
+    return shaped.glyphs.size();
+  }
+};
+
+void ComposeBench(benchmark::State& state, std::vector<uint32_t> (*make)()) {
+  Composer c;
+  if (!c.font) {
+    state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
+    return;
+  }
+  std::vector<uint32_t> text = make();
+  for (auto _ : state) benchmark::DoNotOptimize(c.Compose(text));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+void BM_ComposeLatin(benchmark::State& s) { ComposeBench(s, LatinLine); }
+void BM_ComposeLatinHebrew(benchmark::State& s) { ComposeBench(s, MixedLine); }
+BENCHMARK(BM_ComposeLatin);
+BENCHMARK(BM_ComposeLatinHebrew);
+
+#ifdef ZU_HAVE_PEERS
+// FriBidi's levels, then hb_shape over each level run with the defaults
+// hb-shape applies.
+struct Peers {
+  hb_blob_t* blob = hb_blob_create_from_file(kFont);
+  hb_face_t* face = hb_face_create(blob, 0);
+  hb_font_t* font = hb_font_create(face);
+  hb_buffer_t* buf = hb_buffer_create();
+  ~Peers() {
+    hb_buffer_destroy(buf);
+    hb_font_destroy(font);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+  }
+  size_t Shape(const std::vector<uint32_t>& text) {
+    FriBidiStrIndex n = FriBidiStrIndex(text.size());
+    std::vector<FriBidiCharType> types(text.size());
+    std::vector<FriBidiBracketType> brackets(text.size());
+    std::vector<FriBidiLevel> levels(text.size());
+    fribidi_get_bidi_types(text.data(), n, types.data());
+    fribidi_get_bracket_types(text.data(), n, types.data(), brackets.data());
+    FriBidiParType base = FRIBIDI_PAR_ON;
+    fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data());
+    size_t glyphs = 0;
+    for (FriBidiStrIndex i = 0; i < n;) {
+      FriBidiStrIndex j = i;
+      while (j < n && levels[j] == levels[i]) ++j;
+      hb_buffer_clear_contents(buf);
+      hb_buffer_add_codepoints(buf, text.data(), int(n), unsigned(i), int(j - i));
+      hb_buffer_set_direction(buf, (levels[i] & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+      hb_buffer_guess_segment_properties(buf);
+      hb_shape(font, buf, nullptr, 0);
+      glyphs += hb_buffer_get_length(buf);
+      i = j;
+    }
+    return glyphs;
+  }
+};
+
+void PeerBench(benchmark::State& state, std::vector<uint32_t> (*make)()) {
+  if (!std::filesystem::exists(kFont)) {
+    state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
+    return;
+  }
+  Peers p;
+  std::vector<uint32_t> text = make();
+  for (auto _ : state) benchmark::DoNotOptimize(p.Shape(text));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+void BM_FriBidiHarfBuzzLatin(benchmark::State& s) { PeerBench(s, LatinLine); }
+void BM_FriBidiHarfBuzzLatinHebrew(benchmark::State& s) { PeerBench(s, MixedLine); }
+BENCHMARK(BM_FriBidiHarfBuzzLatin);
+BENCHMARK(BM_FriBidiHarfBuzzLatinHebrew);
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ZuvariPreInitialize(zuhost::MallocHooks());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+#ifdef ZU_HAVE_PEERS
+  if (std::filesystem::exists(kFont)) {
+    Composer c;
+    Peers p;
+    struct Kind {
+      const char* name;
+      std::vector<uint32_t> (*make)();
+    } kinds[] = {{"Latin", LatinLine}, {"Latin-Hebrew", MixedLine}};
+    for (const Kind& k : kinds) {
+      const char* name = k.name;
+      std::vector<uint32_t> text = k.make();
+      double ours = SecondsPerRun([&] { c.Compose(text); });
+      double theirs = SecondsPerRun([&] { p.Shape(text); });
+      std::printf("%s line: composer / FriBidi + HarfBuzz time ratio: %.2f\n", name, ours / theirs);
+    }
+  }
+#endif
+  return 0;
+}

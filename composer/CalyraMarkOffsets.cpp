@@ -1,0 +1,96 @@
+// Mark offsets: after positioning, each run's font places its marks over
+// their bases; the composer adds the user's per-style mark offsets, takes
+// the advances away from marks (their drawn places stay) and reports the
+// glyph classes. Also the two pen-position queries the font classes use to
+// measure a base.
+#include <cmath>
+
+#include "composer/CalyraFont.h"
+#include "composer/CalyraImpl.h"
+#include "composer/CalyraScript.h"
+
+namespace {
+constexpr int kMarkRunFlags = 10;
+float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+}  // namespace
+
+float CalyraImpl::GetPositionNoTrailing(int i, int percent) const {
+  float w = i >= 0 && i < fGlyphWidths.Size() ? fGlyphWidths[i] : 0;
+  return GetXPosition(i) + percent * w / 100;
+}
+
+float CalyraImpl::GetPosition(int i, int percent) const {
+  float x = GetXPosition(i);
+  float next = i + 1 < fStrikes.Size() ? GetXPosition(i + 1) : fWidth;
+  float advance = next - x;
+  if (percent == 100) return x + advance;
+  float w = i >= 0 && i < fGlyphWidths.Size() ? fGlyphWidths[i] : 0;
+  return x + advance - w + percent * w / 100;
+}
+
+void CalyraImpl::ComputeMarkOffsets(bool markOffsets) {
+  int n = fStrikes.Size();
+  InitOutputRunEnum();
+  if (fDiacXOffsets.Resize(n) != 0 || fDiacYOffsets.Resize(n) != 0 ||
+      fGlyphClasses.Resize(n) != 0) {
+    Fail(kZuErrNoMemory);
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    fDiacXOffsets[i] = fDiacYOffsets[i] = 0;
+    fGlyphClasses[i] = 0;
+  }
+  if (!markOffsets) return;
+
+  CalyraOutputRun run;
+  while (!Failed() && NextOutputRun(run, kMarkRunFlags)) {
+    PrepareRun(run);
+    if (Failed() || !fRunFont) break;
+    fRunFont->PositionMarks(this);
+    // The font may have left anything in the offsets.
+    int start = fRunStart, end = fRunStart + fRunCount;
+    if (start < 0) start = 0;
+    if (end > n) end = n;
+    for (int i = start; i < end; ++i) {
+      fDiacXOffsets[i] = Finite(fDiacXOffsets[i]);
+      fDiacYOffsets[i] = Finite(fDiacYOffsets[i]);
+    }
+    bool userOffsets = !(fScriptObj && fScriptObj->HasFeature(IZuScript::NoUserMarkOffsets));
+    void* lastStyle = nullptr;
+    bool styleSeen = false;
+    float dx = 0, dy = 0;
+    // Marks are walked from the last of a run of marks to the first, so
+    // that taking one mark's advance away does not hand it to the mark
+    // before it: every mark keeps its drawn place and none keeps an advance.
+    for (int i = end - 1; i >= start; --i) {
+      GlyphInfo* info = fRunFont->GetGlyphInfo(fStrikes[i].fGlyphID);
+      fGlyphClasses[i] = info->GetGlyphClass();
+      bool mark = userOffsets &&
+                  ((i < fJustificationData.Size() &&
+                    fJustificationData[i].fCharType == kCalyraCharMark) ||
+                   info->IsDiac());
+      if (!mark) continue;
+      void* style = i < fStyles.Size() ? fStyles[i] : nullptr;
+      if (!styleSeen || style != lastStyle) {
+        float x = 0, y = 0;
+        GetDiacUserOffsets(style, x, y);
+        dx = fHSize * Finite(x) / 1000;
+        dy = fVSize * Finite(y) / 1000;
+        lastStyle = style;
+        styleSeen = true;
+      }
+      fDiacXOffsets[i] += dx;
+      fDiacYOffsets[i] -= dy;
+      if (i + 1 < n) {
+        float a = fStrikes[i + 1].fX - fStrikes[i].fX;
+        if (a != 0) {
+          if (fLevel & 1)
+            fDiacXOffsets[i] += a;
+          else
+            fDiacXOffsets[i] -= a;
+          fStrikes[i].fX += a;
+        }
+      }
+    }
+  }
+}

@@ -1,0 +1,139 @@
+// Kerning, cursive attachment and mark attachment through the font's own
+// tables, over the fake host's scripted positioning answers.
+#include "PositioningEnv.h"
+
+using namespace postest;
+using zutest::FakeLayoutAnswer;
+
+namespace {
+
+FakeFont KernFont() {
+  FakeFont f = PosFont("Kern Sans");
+  f.fFeatures.push_back({Tag("kern"), "latn", ""});
+  f.fKerns[{G('A'), G('V')}] = -0.1f;
+  return f;
+}
+
+std::vector<ZuOTTag> Tags(std::initializer_list<const char*> names) {
+  std::vector<ZuOTTag> t;
+  for (const char* n : names) t.push_back(Tag(n));
+  return t;
+}
+
+}  // namespace
+
+TEST(OTKerning, FontKerningAppliesKernAndPaltOnceAndAsksNoStylePairs) {
+  Env env;
+  env.fComposer->SetFont(env.Add(KernFont()), kSize);
+  env.fClient.fDefault.fFeatures = {{int(Tag("kern")), -1}};
+  env.fClient.fDefault.fPairKerns[{G('A'), G('V')}] = {-5, 0};
+  env.SetText(U"AV");
+  ASSERT_EQ(env.fComposer->DoShaping(0), 2);
+  auto calls = PositionCallTags(env.fAccess);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], Tags({"dist", "kern", "palt"}));
+  EXPECT_EQ(env.fClient.Calls("GetPairKerning"), 0);
+  ExpectNear(Xs(*env.fComposer), {0, 4.8f}, "x");
+}
+
+TEST(OTKerning, WithoutFontKerningPaltIsLeftOutAndTheStyleKerns) {
+  Env env;
+  env.fComposer->SetFont(env.Add(KernFont()), kSize);
+  env.fClient.fDefault.fFontKerning = false;
+  env.fClient.fDefault.fFeatures = {{int(Tag("palt")), -1}, {int(Tag("kern")), -1}};
+  env.fClient.fDefault.fPairKerns[{G('A'), G('V')}] = {-2, 0};
+  env.SetText(U"AV");
+  ASSERT_EQ(env.fComposer->DoShaping(0), 2);
+  auto calls = PositionCallTags(env.fAccess);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], Tags({"dist"}));
+  ExpectNear(Xs(*env.fComposer), {0, 6 - 2}, "x");
+}
+
+TEST(OTKerning, MarksBeforeTheRunsSecondBaseGetNoKerning) {
+  Env env;
+  env.fComposer->SetFont(env.Add(PosFont()), kSize);
+  FakeLayoutAnswer a;
+  a.fOffsets = {{0, 0}, {0.1f, 0.05f}, {0.2f, 0}, {0.2f, 0}};
+  env.fAccess.fPositionAnswers.push_back(a);
+  env.SetText(U"a\u0301bc");
+  ASSERT_EQ(env.fComposer->DoShaping(0), 4);
+  // The mark sits at its base's offset; b moves by 2.4, c keeps it.
+  ExpectNear(Floats(env.fComposer->GetKernXOffsets().PeekArray(), 4), {0, 0, 2.4f, 0}, "kx");
+  ExpectNear(Xs(*env.fComposer), {0, 6, 8.4f, 14.4f}, "x");
+}
+
+struct ResultCase {
+  const char* name;
+  FakeLayoutAnswer answer;
+};
+
+// Whatever the call answers, the strikes' pen positions never count as
+// kerning and the style's pair kerning stays.
+TEST(OTKerning, ResultsOtherThanZeroRestoreOrGiveTheStyleKerning) {
+  FakeLayoutAnswer noTable, failed, changedGlyph, changedCount;
+  noTable.fResult = kZuOTNoTable;
+  failed.fResult = 1;
+  failed.fOffsets = {{0, 0}, {0.5f, 0}, {0.5f, 0}};
+  changedGlyph.fReplaceFirstGlyph = 77;
+  changedGlyph.fOffsets = {{0, 0}, {0.5f, 0}, {0.5f, 0}};
+  changedCount.fReportCount = 2;
+  const ResultCase cases[] = {{"no table", noTable},
+                              {"a failure", failed},
+                              {"a changed glyph", changedGlyph},
+                              {"a changed count", changedCount}};
+  for (const ResultCase& c : cases) {
+    Env env;
+    env.fComposer->SetFont(env.Add(PosFont()), kSize);
+    env.fClient.fDefault.fPairKerns[{G('A'), G('V')}] = {-1, 0};
+    env.fAccess.fPositionAnswers.push_back(c.answer);
+    env.SetText(U"AVA");
+    ASSERT_EQ(env.fComposer->DoShaping(0), 3) << c.name;
+    EXPECT_EQ(env.Glyphs(), (std::vector<int>{G('A'), G('V'), G('A')})) << c.name;
+    ExpectNear(Xs(*env.fComposer), {0, 5, 11}, c.name);
+  }
+}
+
+TEST(OTMarks, AttachmentKindsGiveOffsetsFromTheBaseOrTheMark) {
+  Env env;
+  FakeFont font = PosFont();
+  font.fFeatures.push_back({Tag("mark"), "latn", ""});
+  env.fComposer->SetFont(env.Add(font), kSize);
+  FakeLayoutAnswer kern, mark;
+  mark.fOffsets = {{0, 0}, {0.2f, -0.5f}, {0.1f, -0.3f}, {0, 0}};
+  mark.fChanges = {0, kZuOTChangeMarkOnBase, kZuOTChangeMarkOnMark, 0};
+  mark.fProcGlyphs = {1};
+  env.fAccess.fPositionAnswers = {kern, mark};
+  env.SetText(U"a\u0301\u0301b");
+  ASSERT_EQ(env.fComposer->DoShaping(1), 4);
+  // On the base: from the base's origin, 6 units back to it; on the mark:
+  // from the mark's own pen.
+  ExpectNear(Floats(env.fComposer->GetDiacXOffsets(), 4), {0, 2.4f - 6, 1.2f, 0}, "x");
+  ExpectNear(Floats(env.fComposer->GetDiacYOffsets(), 4), {0, -6, -3.6f, 0}, "y");
+  const auto& call = env.fAccess.fLayoutCalls.back();
+  EXPECT_EQ(call.fTags, Tags({"mark", "mkmk"}));
+  EXPECT_EQ(call.fProcResults, std::vector<int>{0});
+  EXPECT_FLOAT_EQ(call.fOrigin[0], env.fComposer->GetWidth());
+}
+
+TEST(OTMarks, AFailedCallLeavesZeroOffsets) {
+  // A host that fails leaves the zeroed copy; one that changes a glyph
+  // counts as failed whatever it wrote.
+  FakeLayoutAnswer failed, changedGlyph;
+  failed.fResult = 1;
+  changedGlyph.fReplaceFirstGlyph = 77;
+  changedGlyph.fOffsets = {{0, 0}, {0.2f, -0.5f}, {0, 0}};
+  changedGlyph.fChanges = {0, kZuOTChangeMarkOnBase, 0};
+  for (const FakeLayoutAnswer& mark : {failed, changedGlyph}) {
+    Env env;
+    FakeFont font = PosFont();
+    font.fFeatures.push_back({Tag("mark"), "latn", ""});
+    env.fComposer->SetFont(env.Add(font), kSize);
+    FakeLayoutAnswer kern;
+    env.fAccess.fPositionAnswers = {kern, mark};
+    env.SetText(U"a\u0301b");
+    ASSERT_EQ(env.fComposer->DoShaping(1), 3);
+    ExpectNear(Floats(env.fComposer->GetDiacXOffsets(), 3), {0, 0, 0}, "x");
+    ExpectNear(Floats(env.fComposer->GetDiacYOffsets(), 3), {0, 0, 0}, "y");
+  }
+}

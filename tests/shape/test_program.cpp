@@ -1,0 +1,182 @@
+// The main job as a program: what it prints for the corpus's cases of one
+// direction equals hb-shape's JSON, and bad input gets a named message, exit
+// status 1 and no output.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ShapeCorpus.h"
+#include "ZuSkip.h"
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+Outcome Execute(const std::vector<std::string>& args) {
+  Outcome r;
+  int outPipe[2], errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return r;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    close(outPipe[0]);
+    close(errPipe[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    setenv("LC_ALL", "C", 1);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  char buf[4096];
+  for (ssize_t n; (n = read(outPipe[0], buf, sizeof buf)) > 0;) r.out.append(buf, size_t(n));
+  for (ssize_t n; (n = read(errPipe[0], buf, sizeof buf)) > 0;) r.err.append(buf, size_t(n));
+  close(outPipe[0]);
+  close(errPipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string HbShape() {
+  for (const char* dir : {"/usr/bin", "/usr/local/bin"}) {
+    std::string p = std::string(dir) + "/hb-shape";
+    if (access(p.c_str(), X_OK) == 0) return p;
+  }
+  return "";
+}
+
+// The JSON records in order: every number of every glyph, names apart.
+struct JsonGlyph {
+  std::string g;
+  long cl, dx, dy, ax, ay;
+};
+bool ParseJson(const std::string& text, std::vector<JsonGlyph>* out) {
+  out->clear();
+  size_t at = 0;
+  while ((at = text.find("{\"g\":", at)) != std::string::npos) {
+    JsonGlyph j{};
+    char name[128] = "";
+    if (std::sscanf(text.c_str() + at, "{\"g\":\"%127[^\"]\",\"cl\":%ld,\"dx\":%ld,\"dy\":%ld,\"ax\":%ld,\"ay\":%ld",
+                    name, &j.cl, &j.dx, &j.dy, &j.ax, &j.ay) != 6)
+      return false;
+    j.g = name;
+    out->push_back(j);
+    ++at;
+  }
+  return true;
+}
+
+TEST(Program, JsonEqualsHbShapesOnOneDirectionCases) {
+  std::string hb = HbShape();
+  if (hb.empty()) ZU_SKIP_MISSING() << "hb-shape is not installed (libharfbuzz-bin)";
+  shapetest::DifferenceTable table;
+  std::string error;
+  const std::string dir = shapetest::CorpusDir();
+  ASSERT_TRUE(shapetest::LoadDifferences(dir + "/differences.txt", &table, &error)) << error;
+  int compared = 0;
+  for (const std::string& path : shapetest::CorpusFiles(dir)) {
+    shapetest::CorpusFile file;
+    ASSERT_TRUE(shapetest::LoadCorpusFile(path, &file, &error)) << error;
+    for (const shapetest::Case& c : file.cases) {
+      if (c.mixedLine >= 0 || table.Find(c)) continue;
+      std::vector<std::string> common = {"--output-format=json", "--unicodes=" + shapetest::FormatCodePoints(c.text),
+                                         dir + "/" + c.font};
+      std::vector<std::string> ours = {ZU_SHAPE_BINARY}, theirs = {hb};
+      for (const std::string& a : common) ours.push_back(a);
+      for (const std::string& a : common) theirs.push_back(a);
+      // hb-shape's options as the case gives them.
+      for (size_t from = 0; from < c.options.size();) {
+        size_t sp = c.options.find(' ', from);
+        std::string opt = c.options.substr(from, sp == std::string::npos ? std::string::npos : sp - from);
+        if (!opt.empty()) {
+          ours.push_back(opt);
+          theirs.push_back(opt);
+        }
+        if (sp == std::string::npos) break;
+        from = sp + 1;
+      }
+      Outcome a = Execute(ours), b = Execute(theirs);
+      ASSERT_EQ(a.status, 0) << a.err;
+      ASSERT_EQ(b.status, 0) << b.err;
+      std::vector<JsonGlyph> x, y;
+      ASSERT_TRUE(ParseJson(a.out, &x)) << a.out;
+      ASSERT_TRUE(ParseJson(b.out, &y)) << b.out;
+      std::string where = file.name + ":" + std::to_string(c.lineNumber);
+      ASSERT_EQ(x.size(), y.size()) << where << "\n" << a.out << b.out;
+      for (size_t i = 0; i < x.size(); ++i) {
+        EXPECT_EQ(x[i].g, y[i].g) << where;
+        EXPECT_EQ(x[i].cl, y[i].cl) << where;
+        for (auto [p, q] : {std::pair{x[i].dx, y[i].dx}, {x[i].dy, y[i].dy}, {x[i].ax, y[i].ax},
+                            {x[i].ay, y[i].ay}})
+          EXPECT_LE(std::labs(p - q), 1) << where << "\n" << a.out << b.out;
+      }
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 20);
+}
+
+TEST(Program, BadInputGetsANamedMessageAndStatusOne) {
+  const std::string font = shapetest::CorpusDir() + "/fonts/DejaVuSans.ttf";
+  const std::string png = testing::TempDir() + "/zuvari-shape-bad.png";
+  struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {"a font that is not one", {shapetest::CorpusDir() + "/fonts/OFL.txt", "abc"}, "cannot read the font"},
+      {"a missing font", {"/nonexistent/font.ttf", "abc"}, "cannot read the font"},
+      {"text that is not UTF-8", {font, "ab\xC3"}, "not UTF-8"},
+      {"an overlong sequence", {font, "\xC0\xAF"}, "not UTF-8"},
+      {"a feature that does not parse", {"--features=kern[3", font, "abc"}, "bad feature"},
+      {"a size of 0", {"--font-size=0", font, "abc"}, "--font-size"},
+      {"a negative size", {"--font-size=-3", font, "abc"}, "--font-size"},
+      {"an unknown option", {"--frobnicate", font, "abc"}, "unknown option"},
+      {"no text", {font}, "a font file and a text"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(png);
+    std::vector<std::string> args = {ZU_SHAPE_BINARY, "--png=" + png};
+    for (const std::string& a : c.args) args.push_back(a);
+    Outcome r = Execute(args);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_FALSE(std::filesystem::exists(png)) << c.name;
+  }
+}
+
+TEST(Program, DrawsTheLineIntoAPng) {
+  const std::string png = testing::TempDir() + "/zuvari-shape.png";
+  std::filesystem::remove(png);
+  Outcome r = Execute({ZU_SHAPE_BINARY, "--png=" + png, "--width=3000",
+                   shapetest::CorpusDir() + "/fonts/DejaVuSans.ttf", "office"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("target 3000"), std::string::npos) << r.out;
+  FILE* f = std::fopen(png.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char head[8] = {};
+  EXPECT_EQ(std::fread(head, 1, 8, f), 8u);
+  std::fclose(f);
+  EXPECT_EQ(head[1], 'P');
+  EXPECT_EQ(head[2], 'N');
+  EXPECT_EQ(head[3], 'G');
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// The one-value properties the library asks per character (bidi classes,
+// script, kind, mirror presence), answered from a compact two-stage table
+// that pre-initialisation builds from the character records: a block
+// number per 128 code points, then a property row number per code point.
+// Inline for the library's own callers; valid after pre-initialisation
+// (before it every code point answers the default record's row, without
+// the legacy classes of the private-use ranges).
+#pragma once
+
+#include <cstdint>
+
+#include "zuvari/ZuUnicodeData.h"
+
+struct ZuUDCharProps {
+  uint8_t fBidi;        // ZuUDBidiClass: ZuDSType, the stored classes folded
+  uint8_t fLegacyBidi;  // ZuUDBidiClassLegacy
+  uint8_t fKind;        // ZuUDCharKind: 3 mark, 2 decomposable, 1 other
+  uint8_t fFlags;       // kZuUDOneMirror, kZuUDNoMirror
+  int16_t fScript;      // ZuUDScript
+};
+
+// The mirror property is exactly one character; it is none.
+constexpr uint8_t kZuUDOneMirror = 0x1;
+constexpr uint8_t kZuUDNoMirror = 0x2;
+
+constexpr unsigned kZuUDPropsBlock = 128;
+constexpr unsigned kZuUDPropsBlocks = (kZuUDLastCodePoint + 1) / kZuUDPropsBlock;
+constexpr unsigned kZuUDPropsMaxBlocks = 256;
+
+// Per block of 128 code points, the offset of its rows in gZuUDPropsRows.
+extern uint16_t gZuUDPropsBlockAt[kZuUDPropsBlocks];
+extern uint8_t gZuUDPropsRows[kZuUDPropsMaxBlocks * kZuUDPropsBlock];
+extern ZuUDCharProps gZuUDProps[256];
+// The bidi class of each row, apart for the shortest way to it.
+extern uint8_t gZuUDBidiOfRow[256];
+// Set once the table is built.
+extern bool gZuUDPropsReady;
+
+inline unsigned ZuUDPropsRowOf(unsigned int codePoint) {
+  if (codePoint > kZuUDLastCodePoint) return 0;
+  return gZuUDPropsRows[gZuUDPropsBlockAt[codePoint / kZuUDPropsBlock] +
+                        codePoint % kZuUDPropsBlock];
+}
+inline const ZuUDCharProps& ZuUDPropsOf(unsigned int codePoint) {
+  return gZuUDProps[ZuUDPropsRowOf(codePoint)];
+}
+inline bool ZuUDHasOneMirror(unsigned int codePoint) {
+  return ZuUDPropsOf(codePoint).fFlags & kZuUDOneMirror;
+}
+inline uint16_t ZuUDBidiClassOf(unsigned int codePoint) {
+  return gZuUDBidiOfRow[ZuUDPropsRowOf(codePoint)];
+}
+
+// Builds the table from the records (at pre-initialisation, after the
+// records are inflated); false when it would not fit, and the queries then
+// read the records.
+bool ZuUDBuildCharProps();
