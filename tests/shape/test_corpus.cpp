@@ -409,7 +409,7 @@ TEST(ShapeCorpus, CommittedCorpus) {
   std::set<std::string> rows;
   for (const shapetest::Difference& d : table.rows) rows.insert(d.name);
   EXPECT_EQ(rows, (std::set<std::string>{"normalisation", "fallback-marks", "space-width", "palt",
-                                         "abvm", "blwm", "rtl-placement"}));
+                                         "abvm", "blwm", "rtl-placement", "syllable-clusters"}));
 }
 
 }  // namespace
