@@ -22,6 +22,7 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core fonts-noto-core
   python3-fonttools libharfbuzz-dev libharfbuzz-bin libpng-dev
   fonts-sil-scheherazade fonts-sil-ezra culmus
+  fonts-thai-tlwg fonts-lao fonts-khmeros fonts-sil-mondulkiri
 )
 
 # Only for `./build.sh fuzz`: clang and its libFuzzer runtime.

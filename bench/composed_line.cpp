@@ -25,6 +25,8 @@
 namespace {
 
 const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* kThaiFont = "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf";
+const char* kKhmerFont = "/usr/share/fonts/truetype/noto/NotoSansKhmer-Regular.ttf";
 
 std::vector<uint32_t> Repeat(const char* utf8, size_t length) {
   std::vector<uint32_t> para, line;
@@ -45,10 +47,32 @@ std::vector<uint32_t> MixedLine() {
                 200);
 }
 
+// Thai words with tone marks and SARA AM, spaces between phrases.
+std::vector<uint32_t> ThaiLine() {
+  return Repeat("\xE0\xB8\x99\xE0\xB9\x89\xE0\xB8\xB3\xE0\xB8\x82\xE0\xB8\xB6"
+                "\xE0\xB9\x89\xE0\xB8\x99\xE0\xB9\x83\xE0\xB8\xAB\xE0\xB9\x89"
+                "\xE0\xB8\xA3\xE0\xB8\xB5\xE0\xB8\x9A\xE0\xB8\x95\xE0\xB8\xB1"
+                "\xE0\xB8\x81 \xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2"
+                "\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2 ",
+                200);
+}
+
+// Khmer words with subscripts, COENG + RO and pre-base vowels.
+std::vector<uint32_t> KhmerLine() {
+  return Repeat("\xE1\x9E\x97\xE1\x9E\xB6\xE1\x9E\x9F\xE1\x9E\xB6\xE1\x9E\x81"
+                "\xE1\x9F\x92\xE1\x9E\x98\xE1\x9F\x82\xE1\x9E\x9A \xE1\x9E\x80"
+                "\xE1\x9E\x98\xE1\x9F\x92\xE1\x9E\x96\xE1\x9E\xBB\xE1\x9E\x87"
+                "\xE1\x9E\xB6 \xE1\x9E\x9F\xE1\x9F\x92\xE1\x9E\x8F\xE1\x9F\x92"
+                "\xE1\x9E\x9A\xE1\x9E\xB8 ",
+                200);
+}
+
 struct Composer {
   zushape::Session session;
   ZuFontDict* font = nullptr;
-  Composer() { font = session.Ok() ? session.AddFontFile(kFont) : nullptr; }
+  explicit Composer(const char* path = kFont) {
+    font = session.Ok() ? session.AddFontFile(path) : nullptr;
+  }
   size_t Compose(const std::vector<uint32_t>& text) {
     zushape::LineSpec line;
     line.text = text;
@@ -61,10 +85,11 @@ struct Composer {
   }
 };
 
-void ComposeBench(benchmark::State& state, std::vector<uint32_t> (*make)()) {
-  Composer c;
+void ComposeBench(benchmark::State& state, std::vector<uint32_t> (*make)(),
+                  const char* path = kFont) {
+  Composer c(path);
   if (!c.font) {
-    state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
+    state.SkipWithError("the line's font is not installed (fonts-dejavu-core, fonts-noto-core)");
     return;
   }
   std::vector<uint32_t> text = make();
@@ -73,17 +98,26 @@ void ComposeBench(benchmark::State& state, std::vector<uint32_t> (*make)()) {
 }
 void BM_ComposeLatin(benchmark::State& s) { ComposeBench(s, LatinLine); }
 void BM_ComposeLatinHebrew(benchmark::State& s) { ComposeBench(s, MixedLine); }
+void BM_ComposeThai(benchmark::State& s) { ComposeBench(s, ThaiLine, kThaiFont); }
+void BM_ComposeKhmer(benchmark::State& s) { ComposeBench(s, KhmerLine, kKhmerFont); }
 BENCHMARK(BM_ComposeLatin);
 BENCHMARK(BM_ComposeLatinHebrew);
+BENCHMARK(BM_ComposeThai);
+BENCHMARK(BM_ComposeKhmer);
 
 #ifdef ZU_HAVE_PEERS
 // FriBidi's levels, then hb_shape over each level run with the defaults
 // hb-shape applies.
 struct Peers {
-  hb_blob_t* blob = hb_blob_create_from_file(kFont);
-  hb_face_t* face = hb_face_create(blob, 0);
-  hb_font_t* font = hb_font_create(face);
-  hb_buffer_t* buf = hb_buffer_create();
+  explicit Peers(const char* path = kFont)
+      : blob(hb_blob_create_from_file(path)),
+        face(hb_face_create(blob, 0)),
+        font(hb_font_create(face)),
+        buf(hb_buffer_create()) {}
+  hb_blob_t* blob;
+  hb_face_t* face;
+  hb_font_t* font;
+  hb_buffer_t* buf;
   ~Peers() {
     hb_buffer_destroy(buf);
     hb_font_destroy(font);
@@ -117,20 +151,25 @@ struct Peers {
   }
 };
 
-void PeerBench(benchmark::State& state, std::vector<uint32_t> (*make)()) {
-  if (!std::filesystem::exists(kFont)) {
-    state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
+void PeerBench(benchmark::State& state, std::vector<uint32_t> (*make)(),
+               const char* path = kFont) {
+  if (!std::filesystem::exists(path)) {
+    state.SkipWithError("the line's font is not installed (fonts-dejavu-core, fonts-noto-core)");
     return;
   }
-  Peers p;
+  Peers p(path);
   std::vector<uint32_t> text = make();
   for (auto _ : state) benchmark::DoNotOptimize(p.Shape(text));
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 void BM_FriBidiHarfBuzzLatin(benchmark::State& s) { PeerBench(s, LatinLine); }
 void BM_FriBidiHarfBuzzLatinHebrew(benchmark::State& s) { PeerBench(s, MixedLine); }
+void BM_FriBidiHarfBuzzThai(benchmark::State& s) { PeerBench(s, ThaiLine, kThaiFont); }
+void BM_FriBidiHarfBuzzKhmer(benchmark::State& s) { PeerBench(s, KhmerLine, kKhmerFont); }
 BENCHMARK(BM_FriBidiHarfBuzzLatin);
 BENCHMARK(BM_FriBidiHarfBuzzLatinHebrew);
+BENCHMARK(BM_FriBidiHarfBuzzThai);
+BENCHMARK(BM_FriBidiHarfBuzzKhmer);
 #endif
 
 }  // namespace
@@ -141,20 +180,22 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 #ifdef ZU_HAVE_PEERS
-  if (std::filesystem::exists(kFont)) {
-    Composer c;
-    Peers p;
-    struct Kind {
-      const char* name;
-      std::vector<uint32_t> (*make)();
-    } kinds[] = {{"Latin", LatinLine}, {"Latin-Hebrew", MixedLine}};
-    for (const Kind& k : kinds) {
-      const char* name = k.name;
-      std::vector<uint32_t> text = k.make();
-      double ours = SecondsPerRun([&] { c.Compose(text); });
-      double theirs = SecondsPerRun([&] { p.Shape(text); });
-      std::printf("%s line: composer / FriBidi + HarfBuzz time ratio: %.2f\n", name, ours / theirs);
-    }
+  struct Kind {
+    const char* name;
+    std::vector<uint32_t> (*make)();
+    const char* font;
+  } kinds[] = {{"Latin", LatinLine, kFont},
+               {"Latin-Hebrew", MixedLine, kFont},
+               {"Thai", ThaiLine, kThaiFont},
+               {"Khmer", KhmerLine, kKhmerFont}};
+  for (const Kind& k : kinds) {
+    if (!std::filesystem::exists(k.font)) continue;
+    Composer c(k.font);
+    Peers p(k.font);
+    std::vector<uint32_t> text = k.make();
+    double ours = SecondsPerRun([&] { c.Compose(text); });
+    double theirs = SecondsPerRun([&] { p.Shape(text); });
+    std::printf("%s line: composer / FriBidi + HarfBuzz time ratio: %.2f\n", k.name, ours / theirs);
   }
 #endif
   return 0;

@@ -350,9 +350,16 @@ void CalyraFontOT::ApplyFeatures(CalyraImpl* impl, CalyraFeatureSet& features,
   bytes.Resize(oldCount);
   JustificationData* records = impl->GetJustificationData();
   int nRecords = impl->GetJustificationDataVector().Size();
-  for (int p = start; p < end && p < oldCount && p < nRecords; ++p)
-    bytes[p] = uint8_t((records[p].fConnection != 0 ? 0x1 : 0) |
-                       (records[p].fCharType == 1 ? 0x2 : 0));
+  // Records may still be one per input character (an engine shaping one
+  // syllable): glyph p reads the record as far past the run's first record
+  // as p is past the run start, and none past the last record.
+  int firstRecord = impl->CurrentRunRecordStart();
+  for (int p = start; p < end && p < oldCount; ++p) {
+    int r = firstRecord + (p - start);
+    if (r < 0 || r >= nRecords) break;
+    bytes[p] = uint8_t((records[r].fConnection != 0 ? 0x1 : 0) |
+                       (records[r].fCharType == 1 ? 0x2 : 0));
+  }
   UpdateTermDiacs(bytes, oldCount, log, oldLogSize);
   for (int p = from; p < newEnd && p < count && p < bytes.Size(); ++p) {
     GlyphInfo* info = GetGlyphInfo(strikes[p].fGlyphID);

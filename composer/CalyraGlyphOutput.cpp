@@ -97,6 +97,12 @@ int CalyraImpl::AppendGlyph(int glyph, float width, CalyraCharType type) {
   return err;
 }
 
+void CalyraImpl::CutInputRecords(int n) {
+  if (n < 0) n = 0;
+  if (fJustificationData.Size() > n) fJustificationData.Resize(n);
+  if (fInputCharTypes.Size() > n) fInputCharTypes.Resize(n);
+}
+
 int CalyraImpl::DuplicateLastInputRecord() {
   int records = fJustificationData.Size(), types = fInputCharTypes.Size();
   if (records == 0 || types == 0) return 0;

@@ -149,6 +149,13 @@ class CalyraImpl : public IZuCalyra {
   int CurrentRunCount() const { return fRunCount; }
   void SetCurrentRunStart(int start) { fRunStart = start; }
   void SetCurrentRunCount(int count) { fRunCount = count; }
+  // The justification record of the current run's first glyph: the run
+  // start, unless an engine shaping a syllable's glyphs while the records
+  // are still one per input character names that character (-1 resets).
+  int CurrentRunRecordStart() const {
+    return fRunRecordStart >= 0 ? fRunRecordStart : fRunStart;
+  }
+  void SetCurrentRunRecordStart(int record) { fRunRecordStart = record; }
   // End bound of an engine's look-ahead.
   int GetMaxEnd() const { return fRunStart + fSliceRemaining; }
   ZuScriptCode CurrentScript() const { return fScript; }
@@ -415,6 +422,7 @@ class CalyraImpl : public IZuCalyra {
   ZuVector<float> fGlyphWidths, fSavedWidths;
   ZuVector<ZuGlyphClass> fGlyphClasses;
   int32_t fRunStart = 0, fRunCount = 0;
+  int32_t fRunRecordStart = -1;
   int32_t fSliceRemaining = 0;
   int8_t fCompIndex = 0, fNextCompIndex = 0;
   int32_t fSubSliceOutputStart = 0;
@@ -528,6 +536,13 @@ class CalyraImpl : public IZuCalyra {
   // input character that shares the glyph of the one before: 0 or
   // kZuErrNoMemory.
   int DuplicateLastInputRecord();
+  // Cuts the justification records and the input character types back to
+  // n each (no change where fewer): an engine that appended one per glyph
+  // of a reordered syllable keeps one per input character.
+  void CutInputRecords(int n);
+  // An engine notes the failure of a step (kZuErrNoMemory, or a record
+  // the log refused): the attempt fails.
+  void FailFromEngine(int status) { Fail(status); }
   void CleanupFakedGlyphs();
   void CleanupMarkerGlyphs();
 

@@ -14,6 +14,9 @@
 #include "scripts/ZuHebrewScript.h"
 #include "scripts/joining/ZuArabicScript.h"
 #include "scripts/joining/ZuSyriacScript.h"
+#include "scripts/sea/ZuKhmerScript.h"
+#include "scripts/sea/ZuLaotianScript.h"
+#include "scripts/sea/ZuThaiScript.h"
 #include "zuvari/ZuClientSettings.h"
 #include "zuvari/ZuFontAccess.h"
 #include "zuvari/ZuFontContext.h"
@@ -40,6 +43,9 @@ constexpr EngineLine kEngineLines[] = {
     {5, &MakeZuHebrewScript},
     {6, &MakeZuGreekScript},
     {7, &MakeZuCyrillicScript},
+    {20, &MakeZuKhmerScript},
+    {21, &MakeZuThaiScript},
+    {22, &MakeZuLaotianScript},
     {27, &MakeZuMongolianScript},
     {86, &MakeZuSyriacScript},
     {87, &MakeZuThaanaScript},
@@ -91,6 +97,13 @@ ZuScriptServer::~ZuScriptServer() {
     delete slot;
     slot = nullptr;
   }
+}
+
+void ZuScriptServer::setShaper(CalyraImpl* composer) {
+  fShaper = composer;
+  for (ZuScriptList* slot : fScripts)
+    for (ZuScriptList* node = slot; node; node = node->Next())
+      if (IZuScript* engine = node->Owned()) engine->Reset();
 }
 
 IZuScript* ZuScriptServer::GetScript(unsigned int ch) {

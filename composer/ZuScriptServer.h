@@ -73,7 +73,9 @@ class ZuScriptServer {
   ZuScriptServer(const ZuScriptServer&) = delete;
   ZuScriptServer& operator=(const ZuScriptServer&) = delete;
 
-  virtual void setShaper(CalyraImpl* composer) { fShaper = composer; }
+  // Called at the start of every shaping attempt: every engine built so
+  // far is reset, so none carries state from an earlier line or attempt.
+  virtual void setShaper(CalyraImpl* composer);
   // The engine of the character's script.
   virtual IZuScript* GetScript(unsigned int ch);
   // The engine that shapes the language.

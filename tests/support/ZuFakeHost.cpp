@@ -215,6 +215,12 @@ int FakeFontAccess::RunSubsts(const FakeLayoutAnswer& answer,
         report(s.fIndex, kZuOTEventMultiple, k);
         break;
       }
+      case FakeSubst::kDelete:
+        std::memmove(glyphs + s.fIndex, glyphs + s.fIndex + 1,
+                     sizeof(ZuRealGlyphPoint) * std::size_t(n - s.fIndex - 1));
+        --n;
+        report(s.fIndex, kZuOTEventMultiple, 0);
+        break;
       case FakeSubst::kLigature: {
         int k = s.fComponents;
         if (k < 2 || s.fIndex + k > n) break;

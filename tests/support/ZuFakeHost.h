@@ -74,7 +74,8 @@ struct FakeFamily {
 
 // One substitution the scripted engine performs.
 struct FakeSubst {
-  enum Kind { kSingle, kSingleOther, kMultiple, kLigature } fKind;
+  // kDelete: the glyph goes, reported as a multiple of count 0.
+  enum Kind { kSingle, kSingleOther, kMultiple, kLigature, kDelete } fKind;
   int fIndex;                    // glyph index at that moment
   std::vector<int32_t> fGlyphs;  // new glyph(s); one for single and ligature
   int fComponents = 0;           // ligature: glyphs fIndex.. joined
