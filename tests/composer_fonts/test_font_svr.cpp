@@ -95,8 +95,12 @@ TEST(FontSvr, FormsAndTailsOfTheTellingRows) {
     CodeInfo* info = font->GetCodeInfo(c.ch);
     EXPECT_EQ(info->GetNominalGlyphID(), c.nominal);
     EXPECT_EQ(info->GetTailGlyphID(), c.tail);
-    if (c.nominal != -1) EXPECT_EQ(Forms(font->GetGlyphInfo(c.nominal)), c.forms);
-    if (c.tail != -1) EXPECT_EQ(Forms(font->GetGlyphInfo(c.tail)), c.tailForms);
+    if (c.nominal != -1) {
+      EXPECT_EQ(Forms(font->GetGlyphInfo(c.nominal)), c.forms);
+    }
+    if (c.tail != -1) {
+      EXPECT_EQ(Forms(font->GetGlyphInfo(c.tail)), c.tailForms);
+    }
     int glyphs[2] = {-7, -7};
     EXPECT_EQ(font->GetGlyphID(c.ch, glyphs, 2), c.tail != -1 ? 2 : 1);
   }
@@ -153,7 +157,9 @@ TEST(FontSvr, FormsTheFontCannotDrawStayUnsetAndTheNoGlyphRecordStaysClean) {
     CodeInfo* info = font->GetCodeInfo(0x0633);
     EXPECT_EQ(info->GetNominalGlyphID(), c.nominal);
     EXPECT_EQ(info->GetTailGlyphID(), c.tail);
-    if (c.nominal != -1) EXPECT_EQ(Forms(font->GetGlyphInfo(c.nominal)), c.forms);
+    if (c.nominal != -1) {
+      EXPECT_EQ(Forms(font->GetGlyphInfo(c.nominal)), c.forms);
+    }
     EXPECT_EQ(Forms(font->GetGlyphInfo(-1)), (std::vector<int>{-1, -1, -1, -1}));
     EXPECT_EQ(font->GetGlyphInfo(-1)->GetProperties(), 0);
     EXPECT_EQ(font->GetGlyphInfo(0)->GetProperties(), 0) << "the missing glyph is no letter";

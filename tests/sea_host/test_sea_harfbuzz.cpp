@@ -32,10 +32,14 @@ struct Glyphs {
 };
 
 std::string Show(const Glyphs& g) {
-  std::string s;
-  for (size_t i = 0; i < g.ids.size(); ++i)
-    s += (i ? "|" : "") + std::to_string(g.ids[i]) + "=" + std::to_string(g.clusters[i]);
-  return "[" + s + "]";
+  std::string s = "[";
+  for (size_t i = 0; i < g.ids.size(); ++i) {
+    if (i) s += '|';
+    s += std::to_string(g.ids[i]);
+    s += '=';
+    s += std::to_string(g.clusters[i]);
+  }
+  return s + "]";
 }
 
 // The composer's log maps a glyph to one character; HarfBuzz's to the
@@ -87,7 +91,7 @@ struct Font {
   std::string fPath;
   const char* fName;     // PostScript name
   const char* fPackage;  // Debian package
-  std::string fOracle;   // the file HarfBuzz shapes, when not fPath
+  std::string fOracle = {};  // the file HarfBuzz shapes, when not fPath
 };
 
 #ifndef ZU_SEA_VARIANTS_DIR
@@ -268,7 +272,13 @@ TEST_F(SeaOnHost, LinesMatchHarfBuzzButForTheListedDifferences) {
         Glyphs theirs = HarfBuzz(font.fOracle.empty() ? font.fPath : font.fOracle, line,
                                  script.fHarfBuzz);
         ToClustersOf(ours, theirs);
-        std::string key = std::string(font.fName) + (font.fOracle.empty() ? "" : "/" + std::filesystem::path(font.fOracle).stem().string()) + ":" + std::to_string(k);
+        std::string key = font.fName;
+        if (!font.fOracle.empty()) {
+          key += '/';
+          key += std::filesystem::path(font.fOracle).stem().string();
+        }
+        key += ':';
+        key += std::to_string(k);
         auto listed = kDifferences.find(key);
         if (ours == theirs) {
           ++agree;
