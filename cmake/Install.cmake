@@ -32,8 +32,8 @@ string(REGEX REPLACE "/$" "" ZU_PC_TO_PREFIX ${ZU_PC_TO_PREFIX})
 configure_file(${CMAKE_SOURCE_DIR}/cmake/zuvari.pc.in ${CMAKE_BINARY_DIR}/zuvari.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/zuvari.pc DESTINATION ${ZU_PKGCONFIG_DIR})
 
-if(TARGET zuvari-demo)
-  set_target_properties(zuvari-demo PROPERTIES
+if(TARGET zuvari-shape)
+  set_target_properties(zuvari-shape PROPERTIES
     INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-  install(TARGETS zuvari-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS zuvari-shape RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -15,6 +15,12 @@ endfunction()
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
 run("installing" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+# The main program runs from the prefix against the installed library.
+run("running the installed zuvari-shape" ${prefix}/bin/zuvari-shape
+    ${HOST_SOURCE}/../../shape/fonts/DejaVuSans.ttf office)
+if(NOT OUTPUT MATCHES "^\\[.*=0\\+")
+  message(FATAL_ERROR "the installed zuvari-shape printed no glyphs:\n${OUTPUT}")
+endif()
 
 foreach(way cmake pkgconfig)
   set(args -S ${HOST_SOURCE} -B ${WORK}/${way} -G ${GENERATOR} -DHOST_BY=${way}
