@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ZuComposerOnHost.h"
 #include "ZuFakeHost.h"
 #include "ZuHostFontAccess.h"
 #include "ZuHostServices.h"
@@ -204,22 +205,8 @@ const std::map<std::string, const char*> kDifferences = {
     {"KhmerBusra:2", kSyllableCall},      {"KhmerBusra:3", kSyllableCall},
 };
 
-class SeaOnHost : public ::testing::Test {
+class SeaOnHost : public ZuComposerOnHost {
  protected:
-  void SetUp() override {
-    fContext = new ZuFontContextImpl;
-    fContext->Init(&fAccess, &fInfo, nullptr, nullptr, &fMP);
-    fContext->SetClientSettings(&fSettings);
-    fComposer = new CalyraImpl;
-    fComposer->SetFontContext(fContext);
-    fComposer->SetStyleClientControl(&fClient);
-  }
-  void TearDown() override {
-    delete fComposer;
-    fContext->Terminate();
-    delete fContext;
-  }
-
   Glyphs Compose(ZuFontDict* font, const std::u32string& text) {
     zutest::LineStyle style;
     style.fFont = font;
@@ -241,14 +228,6 @@ class SeaOnHost : public ::testing::Test {
     }
     return out;
   }
-
-  zuhost::HostFontAccess fAccess;
-  zutest::FakeFontInfo fInfo;
-  zuhost::HostMultiProcessing fMP;
-  zuhost::HostClientSettings fSettings;
-  zutest::LineStyleClient fClient;
-  ZuFontContextImpl* fContext = nullptr;
-  CalyraImpl* fComposer = nullptr;
 };
 
 TEST_F(SeaOnHost, LinesMatchHarfBuzzButForTheListedDifferences) {
