@@ -5,6 +5,7 @@
 
 #include <hb.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ class HarfBuzzOracle {
     hb_buffer_set_direction(buf_, dir);
     hb_buffer_set_script(buf_, script);
     if (language) hb_buffer_set_language(buf_, hb_language_from_string(language, -1));
-    hb_shape(font_, buf_, nullptr, 0);
+    hb_shape(font_, buf_, features_.data(), unsigned(features_.size()));
     return int(hb_buffer_get_length(buf_));
   }
 
@@ -69,12 +70,25 @@ class HarfBuzzOracle {
   // Cluster level of the next runs (HarfBuzz's default: grapheme clusters).
   void SetClusterLevel(hb_buffer_cluster_level_t level) { level_ = level; }
 
+  // Features of the next runs in hb-shape's syntax ("-kern", "aalt=2"),
+  // beside the default ones.
+  void SetFeatures(std::initializer_list<const char*> features) {
+    features_.clear();
+    for (const char* text : features) {
+      hb_feature_t f;
+      if (hb_feature_from_string(text, -1, &f)) features_.push_back(f);
+    }
+  }
+
+  unsigned UnitsPerEm() const { return hb_face_get_upem(face_); }
+
  private:
   hb_blob_t* blob_;
   hb_face_t* face_;
   hb_font_t* font_;
   hb_buffer_t* buf_;
   hb_buffer_cluster_level_t level_ = HB_BUFFER_CLUSTER_LEVEL_DEFAULT;
+  std::vector<hb_feature_t> features_;
 };
 
 // One text on the font at path.

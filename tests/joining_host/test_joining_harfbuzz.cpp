@@ -31,6 +31,8 @@
 #include FT_OUTLINE_H
 #include <hb.h>
 
+#include "HarfBuzzOracle.h"
+
 namespace {
 
 struct Font {
@@ -125,74 +127,25 @@ const char* const kStyleFeatures[] = {"rlig", "calt", "clig", "liga"};
 // HarfBuzz with every default feature but "mset" and "stch": advances for
 // the position check.
 Glyphs HarfBuzzPositioned(const Font& font, const Text& text, unsigned* upem) {
-  hb_blob_t* blob = hb_blob_create_from_file(font.fPath);
-  hb_face_t* face = hb_face_create(blob, 0);
-  hb_font_t* hbFont = hb_font_create(face);
-  *upem = hb_face_get_upem(face);
-  hb_buffer_t* buf = hb_buffer_create();
-  hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(text.fText.data()),
-                      int(text.fText.size()), 0, int(text.fText.size()));
-  hb_buffer_set_direction(buf, HB_DIRECTION_RTL);
-  hb_buffer_set_script(buf, text.fScript);
-  hb_buffer_set_language(buf, hb_language_from_string(text.fHbLanguage, -1));
-  hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_CHARACTERS);
-  std::vector<hb_feature_t> features;
-  for (const char* off : {"mset", "stch", "rtlm", "rtla", "rclt"}) {
-    hb_feature_t f;
-    hb_feature_from_string(off, -1, &f);
-    f.value = 0;
-    features.push_back(f);
-  }
-  hb_shape(hbFont, buf, features.data(), unsigned(features.size()));
-  unsigned n = 0;
-  hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
-  hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
-  Glyphs out;
-  for (unsigned k = n; k-- > 0;) {
-    out.ids.push_back(int(info[k].codepoint));
-    out.clusters.push_back(int(info[k].cluster));
-    out.advances.push_back(float(pos[k].x_advance));
-  }
-  hb_buffer_destroy(buf);
-  hb_font_destroy(hbFont);
-  hb_face_destroy(face);
-  hb_blob_destroy(blob);
+  hosttest::HarfBuzzOracle oracle(font.fPath);
+  *upem = oracle.UnitsPerEm();
+  oracle.SetClusterLevel(HB_BUFFER_CLUSTER_LEVEL_CHARACTERS);
+  oracle.SetFeatures({"-mset", "-stch", "-rtlm", "-rtla", "-rclt"});
+  hosttest::Shaped shaped = oracle.Shape(std::vector<uint32_t>(text.fText.begin(), text.fText.end()),
+                                         HB_DIRECTION_RTL, text.fScript, text.fHbLanguage);
+  Glyphs out{shaped.glyphs, shaped.clusters, {}};
+  for (const auto& p : shaped.pos) out.advances.push_back(float(p.xAdvance));
   return out;
 }
 
 Glyphs HarfBuzz(const Font& font, const Text& text) {
-  hb_blob_t* blob = hb_blob_create_from_file(font.fPath);
-  hb_face_t* face = hb_face_create(blob, 0);
-  hb_font_t* hbFont = hb_font_create(face);
-  hb_buffer_t* buf = hb_buffer_create();
-  hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(text.fText.data()),
-                      int(text.fText.size()), 0, int(text.fText.size()));
-  hb_buffer_set_direction(buf, HB_DIRECTION_RTL);
-  hb_buffer_set_script(buf, text.fScript);
-  hb_buffer_set_language(buf, hb_language_from_string(text.fHbLanguage, -1));
-  hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_CHARACTERS);
-  std::vector<hb_feature_t> features;
-  for (const char* off :
-       {"kern", "mark", "mkmk", "curs", "dist", "mset", "stch", "rtlm", "rtla", "rclt"}) {
-    hb_feature_t f;
-    hb_feature_from_string(off, -1, &f);
-    f.value = 0;
-    features.push_back(f);
-  }
-  hb_shape(hbFont, buf, features.data(), unsigned(features.size()));
-  unsigned n = 0;
-  hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
-  Glyphs out;
-  // Right to left output turned back into logical order.
-  for (unsigned k = n; k-- > 0;) {
-    out.ids.push_back(int(info[k].codepoint));
-    out.clusters.push_back(int(info[k].cluster));
-  }
-  hb_buffer_destroy(buf);
-  hb_font_destroy(hbFont);
-  hb_face_destroy(face);
-  hb_blob_destroy(blob);
-  return out;
+  hosttest::HarfBuzzOracle oracle(font.fPath);
+  oracle.SetClusterLevel(HB_BUFFER_CLUSTER_LEVEL_CHARACTERS);
+  oracle.SetFeatures(
+      {"-kern", "-mark", "-mkmk", "-curs", "-dist", "-mset", "-stch", "-rtlm", "-rtla", "-rclt"});
+  hosttest::Shaped shaped = oracle.Shape(std::vector<uint32_t>(text.fText.begin(), text.fText.end()),
+                                         HB_DIRECTION_RTL, text.fScript, text.fHbLanguage);
+  return {shaped.glyphs, shaped.clusters, {}};
 }
 
 class JoiningOnHost : public ZuComposerOnHost {

@@ -25,6 +25,8 @@
 #ifdef ZU_HAVE_HARFBUZZ
 #include <hb.h>
 
+#include "HarfBuzzOracle.h"
+
 namespace {
 
 struct Glyphs {
@@ -57,35 +59,13 @@ void ToClustersOf(Glyphs& ours, const Glyphs& theirs) {
 
 // Substitution only: positioning is compared once it lands.
 Glyphs HarfBuzz(const std::string& path, const std::u32string& text, hb_script_t script) {
-  hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
-  hb_face_t* face = hb_face_create(blob, 0);
-  hb_font_t* font = hb_font_create(face);
-  hb_buffer_t* buf = hb_buffer_create();
-  hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(text.data()), int(text.size()), 0,
-                      int(text.size()));
-  hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
-  hb_buffer_set_script(buf, script);
-  hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
-  std::vector<hb_feature_t> features;
-  for (const char* off : {"kern", "mark", "mkmk", "abvm", "blwm", "dist", "curs", "ltra", "ltrm"}) {
-    hb_feature_t f;
-    hb_feature_from_string(off, -1, &f);
-    f.value = 0;
-    features.push_back(f);
-  }
-  hb_shape(font, buf, features.data(), unsigned(features.size()));
-  unsigned n = 0;
-  hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
-  Glyphs out;
-  for (unsigned i = 0; i < n; ++i) {
-    out.ids.push_back(int(info[i].codepoint));
-    out.clusters.push_back(int(info[i].cluster));
-  }
-  hb_buffer_destroy(buf);
-  hb_font_destroy(font);
-  hb_face_destroy(face);
-  hb_blob_destroy(blob);
-  return out;
+  hosttest::HarfBuzzOracle oracle(path);
+  oracle.SetClusterLevel(HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
+  oracle.SetFeatures(
+      {"-kern", "-mark", "-mkmk", "-abvm", "-blwm", "-dist", "-curs", "-ltra", "-ltrm"});
+  hosttest::Shaped shaped =
+      oracle.Shape(std::vector<uint32_t>(text.begin(), text.end()), HB_DIRECTION_LTR, script);
+  return {shaped.glyphs, shaped.clusters};
 }
 
 struct Font {
