@@ -18,6 +18,8 @@
 
 class CalyraImpl;
 class CalyraFeatureSet;
+struct JustificationData;
+struct ZuRealGlyphPoint;
 class SubstitutionLog;
 struct CalyraOutputRun;
 class IZuFontContext;
@@ -316,6 +318,25 @@ class CalyraFont : public IZuFont {
   ZuMutex* GetMutex() const { return fMutex; }
 
  protected:
+  // The run being shaped as mark placement sees it: its range clipped to
+  // the strikes, and the per-glyph arrays with the sizes they have.
+  struct MarkRun {
+    int fCount, fStart, fEnd;
+    ZuRealGlyphPoint* fStrikes;
+    float* fDiacX;
+    float* fDiacY;
+    void** fStyles;
+    int fStyleCount;
+    float* fWidths;
+    int fWidthCount;
+    JustificationData* fRecords;
+    int fRecordCount;
+    const uint8_t* fSavedLevels;
+    int fSavedLevelCount;
+  };
+  // False when there is nothing to place marks on.
+  static bool GetMarkRun(CalyraImpl* impl, MarkRun& run);
+
   char fFontName[128] = {};
   ZuMutex* fMutex = nullptr;
   ZuReadWriteLock* fCodeInfoLock = nullptr;

@@ -70,31 +70,38 @@ void CalyraFont::GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) {
 
 void CalyraFont::PositionCursivity(CalyraImpl*) {}
 
+bool CalyraFont::GetMarkRun(CalyraImpl* impl, MarkRun& run) {
+  if (!impl) return false;
+  run.fCount = impl->GetNumStrikes();
+  run.fStart = impl->CurrentRunStart();
+  run.fEnd = run.fStart + impl->CurrentRunCount();
+  if (run.fStart < 0) run.fStart = 0;
+  if (run.fEnd > run.fCount) run.fEnd = run.fCount;
+  run.fStrikes = impl->GetStrikes();
+  run.fDiacX = impl->GetDiacXOffsets();
+  run.fDiacY = impl->GetDiacYOffsets();
+  run.fStyles = impl->GetStyles();
+  run.fStyleCount = impl->GetUnicodeSize();
+  run.fWidths = impl->GetGlyphWidths();
+  run.fWidthCount = impl->GetGlyphWidthCount();
+  run.fRecords = impl->GetJustificationData();
+  run.fRecordCount = impl->GetJustificationDataCount();
+  run.fSavedLevels = impl->GetSavedLevels();
+  run.fSavedLevelCount = impl->GetSavedLevelCount();
+  return run.fStrikes && run.fDiacX && run.fDiacY;
+}
+
 void CalyraFont::PositionMarks(CalyraImpl* impl) {
-  if (!impl) return;
-  int n = impl->GetNumStrikes();
-  int start = impl->CurrentRunStart();
-  int end = start + impl->CurrentRunCount();
-  if (start < 0) start = 0;
-  if (end > n) end = n;
-  ZuRealGlyphPoint* s = impl->GetStrikes();
-  float* diacX = impl->GetDiacXOffsets();
-  float* diacY = impl->GetDiacYOffsets();
-  void** styles = impl->GetStyles();
-  int styleCount = impl->GetUnicodeSize();
-  float* widths = impl->GetGlyphWidths();
-  int widthCount = impl->GetGlyphWidthCount();
-  JustificationData* records = impl->GetJustificationData();
-  int recordCount = impl->GetJustificationDataCount();
-  const uint8_t* savedLevels = impl->GetSavedLevels();
-  int savedLevelCount = impl->GetSavedLevelCount();
+  MarkRun run;
+  if (!GetMarkRun(impl, run)) return;
+  auto [n, start, end, s, diacX, diacY, styles, styleCount, widths, widthCount, records,
+        recordCount, savedLevels, savedLevelCount] = run;
   IZuScript* engine = impl->CurrentScriptObj();
   SubstitutionLog& log = impl->GetLog();
   SubstitutionLog& clusters = impl->GetLogWithInternalClusters();
   int fromToken = impl->GetLogSizeBeforeShaping();
   float hs = impl->GetHSize(), vs = impl->GetVSize();
   IZuFontAccess* access = Access();
-  if (!s || !diacX || !diacY) return;
 
   void* lastStyle = nullptr;
   bool styleSeen = false, fontPlaces = false, carried = false;

@@ -42,26 +42,14 @@ float VerticalOffset(float mT, float mB, float T, float B, const Gaps& g) {
 }  // namespace
 
 void CalyraFontSvr::PositionMarks(CalyraImpl* impl) {
-  if (!impl) return;
-  int n = impl->GetNumStrikes();
-  int start = impl->CurrentRunStart();
-  int end = start + impl->CurrentRunCount();
-  if (start < 0) start = 0;
-  if (end > n) end = n;
-  ZuRealGlyphPoint* s = impl->GetStrikes();
-  float* diacX = impl->GetDiacXOffsets();
-  float* diacY = impl->GetDiacYOffsets();
-  void** styles = impl->GetStyles();
-  int styleCount = impl->GetUnicodeSize();
-  float* widths = impl->GetGlyphWidths();
-  int widthCount = impl->GetGlyphWidthCount();
-  const uint8_t* savedLevels = impl->GetSavedLevels();
-  int savedLevelCount = impl->GetSavedLevelCount();
+  MarkRun run;
+  if (!GetMarkRun(impl, run)) return;
+  auto [n, start, end, s, diacX, diacY, styles, styleCount, widths, widthCount, records,
+        recordCount, savedLevels, savedLevelCount] = run;
   SubstitutionLog& log = impl->GetLog();
   SubstitutionLog& clusters = impl->GetLogWithInternalClusters();
   int fromToken = impl->GetLogSizeBeforeShaping();
   float hs = impl->GetHSize(), vs = impl->GetVSize();
-  if (!s || !diacX || !diacY) return;
   auto width = [&](int k) { return widths && k >= 0 && k < widthCount ? widths[k] : 0.0f; };
 
   void* lastStyle = nullptr;
