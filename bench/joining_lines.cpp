@@ -143,8 +143,9 @@ struct Peers {
   }
   unsigned Shape() {
     FriBidiParType dir = FRIBIDI_PAR_RTL;
-    fribidi_get_par_embedding_levels_ex(types.data(), nullptr, FriBidiStrIndex(fText.size()),
-                                        &dir, levels.data());
+    if (!fribidi_get_par_embedding_levels_ex(types.data(), nullptr,
+                                             FriBidiStrIndex(fText.size()), &dir, levels.data()))
+      return 0;
     hb_buffer_clear_contents(buf);
     hb_buffer_add_utf32(buf, fText.data(), int(fText.size()), 0, int(fText.size()));
     hb_buffer_set_direction(buf, HB_DIRECTION_RTL);

@@ -349,6 +349,9 @@ class CalyraImpl : public IZuCalyra {
 
   // InitUnicodes: drops features, tab stops and hyphens, then ResizeInput.
   int InitUnicodes(int n);
+  // The two SetUnicodes: one code point per unit, no pairing.
+  template <class Unit>
+  int SetUnicodesFrom(const Unit* text, int n);
   // Sizes the text, styles (all null) and levels (new ones 0) to n; 0 or
   // kZuErrNoMemory with all three as they were.
   int ResizeInput(int n);

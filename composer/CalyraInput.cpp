@@ -56,7 +56,8 @@ int CalyraImpl::InitUnicodes(int n) {
   return 0;
 }
 
-int CalyraImpl::SetUnicodes(const unsigned short* text, int n) {
+template <class Unit>
+int CalyraImpl::SetUnicodesFrom(const Unit* text, int n) {
   if (BadBuffer(text, n)) return kBadArgument;
   ReturnToHostInput();
   int err = InitUnicodes(n);
@@ -65,13 +66,12 @@ int CalyraImpl::SetUnicodes(const unsigned short* text, int n) {
   return 0;
 }
 
+int CalyraImpl::SetUnicodes(const unsigned short* text, int n) {
+  return SetUnicodesFrom(text, n);
+}
+
 int CalyraImpl::SetUnicodes(const unsigned int* text, int n) {
-  if (BadBuffer(text, n)) return kBadArgument;
-  ReturnToHostInput();
-  int err = InitUnicodes(n);
-  if (err) return err;
-  for (int i = 0; i < n; ++i) fUnicodes[i] = text[i];
-  return 0;
+  return SetUnicodesFrom(text, n);
 }
 
 int CalyraImpl::SetLevels(uint8_t baseLevel, const uint8_t* levels) {
