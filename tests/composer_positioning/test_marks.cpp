@@ -2,9 +2,29 @@
 // fake host, and the Hebrew engine's rules.
 #include "PositioningEnv.h"
 #include "ZuTestHooks.h"
+#include "composer/ZuScriptServer.h"
+#include "composer/engines/ZuRomanScript.h"
 #include "scripts/ZuHebrewScript.h"
 
 using namespace postest;
+
+namespace {
+// The Roman engine with the flags of a script whose marks keep their
+// spacing and take no user offsets (as the second Devanagari engine's).
+class RomanWithoutUserMarkOffsets : public ZuRomanScript {
+ public:
+  using ZuRomanScript::ZuRomanScript;
+  int Init() override {
+    int result = ZuRomanScript::Init();
+    SetFeature(ZeroMarkSpacing, false);
+    SetFeature(NoUserMarkOffsets, true);
+    return result;
+  }
+};
+IZuScript* MakeRomanWithoutUserMarkOffsets(CalyraImpl* c) {
+  return new RomanWithoutUserMarkOffsets(c);
+}
+}  // namespace
 
 TEST(MarkOffsets, UserOffsetsAddToTheFontsAndMarksLoseTheirAdvance) {
   Env env;
@@ -15,6 +35,25 @@ TEST(MarkOffsets, UserOffsetsAddToTheFontsAndMarksLoseTheirAdvance) {
   ASSERT_EQ(env.fComposer->DoShaping(1), 2);
   ExpectNear(Floats(env.fComposer->GetDiacXOffsets(), 2), {0, 1.2f}, "x");
   ExpectNear(Floats(env.fComposer->GetDiacYOffsets(), 2), {0, -0.6f}, "y");
+}
+
+// Under such an engine a mark is no mark for the offsets: it keeps the
+// font's offsets (none here) and its own advance.
+TEST(MarkOffsets, AnEngineWithoutUserMarkOffsetsKeepsTheFontsAndTheAdvance) {
+  ZuScriptMaker saved = gZuScriptEngines.fMakers[0 + 2];
+  gZuScriptEngines.fMakers[0 + 2] = &MakeRomanWithoutUserMarkOffsets;
+  {
+    Env env;
+    env.fComposer->SetFont(env.Add(PosFont()), kSize);
+    env.fClient.fDefault.fDiacUserX = 100;
+    env.fClient.fDefault.fDiacUserY = 50;
+    env.SetText(U"a\u0301");
+    ASSERT_EQ(env.fComposer->DoShaping(1), 2);
+    ExpectNear(Floats(env.fComposer->GetDiacXOffsets(), 2), {0, 0}, "x");
+    ExpectNear(Floats(env.fComposer->GetDiacYOffsets(), 2), {0, 0}, "y");
+    EXPECT_FLOAT_EQ(env.fComposer->GetAdvanceWidth(1), 0.3f * kSize);
+  }
+  gZuScriptEngines.fMakers[0 + 2] = saved;
 }
 
 TEST(MarkOffsets, WithoutFlagOneNoOffsetsAndNoFontCall) {
