@@ -28,9 +28,9 @@ const char* const kFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                               "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"};
 
 // The substitution features both sides apply: the composer's own locl and
-// ccmp, and what the style asks; every other default feature is off on
-// the oracle's side. Positioning is not compared.
-const ZuOTTag kStyleFeatures[] = {ZuMakeOTTag("rlig"), ZuMakeOTTag("clig"), ZuMakeOTTag("calt")};
+// ccmp, and what the style asks (ligatures, "rlig", "clig", "calt"); every
+// other default feature is off on the oracle's side. Positioning is not
+// compared.
 
 struct Glyphs {
   std::vector<int> ids, clusters;
@@ -49,23 +49,8 @@ Glyphs HarfBuzz(const std::string& path, const std::u32string& text, hb_script_t
 class ComposerOnHost : public ZuComposerOnHost {
  protected:
   Glyphs Compose(ZuFontDict* font, const std::u32string& text) {
-    zutest::LineStyle style;
-    style.fFont = font;
-    style.fH = style.fV = 1;
-    style.fLigatures = true;
-    for (ZuOTTag tag : kStyleFeatures) style.fFeatures.push_back({int(tag), -1});
-    fComposer->SetUnicodes(reinterpret_cast<const unsigned int*>(text.data()), int(text.size()));
-    fComposer->CreateRun(&style, 0, int(text.size()));
-    Glyphs out;
-    EXPECT_EQ(fComposer->DoShaping(0), int(text.size()));
-    SubstitutionLog& log = fComposer->GetLog();
-    EXPECT_EQ(log.Verify(int(text.size()), fComposer->GetNumStrikes()), 0);
-    for (int g = 0; g < fComposer->GetNumStrikes(); ++g) {
-      out.ids.push_back(fComposer->GetStrikes()[g].fGlyphID);
-      int hundredths = 0;
-      out.clusters.push_back(log.OutputToInput(g, hundredths, 0));
-    }
-    return out;
+    Composed line = ComposeLine(font, text);
+    return {line.ids, line.clusters};
   }
 };
 

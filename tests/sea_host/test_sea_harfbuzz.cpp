@@ -188,25 +188,8 @@ const std::map<std::string, const char*> kDifferences = {
 class SeaOnHost : public ZuComposerOnHost {
  protected:
   Glyphs Compose(ZuFontDict* font, const std::u32string& text) {
-    zutest::LineStyle style;
-    style.fFont = font;
-    style.fH = style.fV = 1;
-    style.fLigatures = true;
-    for (const char* tag : {"rlig", "clig", "calt"})
-      style.fFeatures.push_back(
-          {int(ZuMakeOTTag(*reinterpret_cast<const char(*)[5]>(tag))), -1});
-    fComposer->SetUnicodes(reinterpret_cast<const unsigned int*>(text.data()), int(text.size()));
-    fComposer->CreateRun(&style, 0, int(text.size()));
-    Glyphs out;
-    EXPECT_EQ(fComposer->DoShaping(0), int(text.size()));
-    SubstitutionLog& log = fComposer->GetLog();
-    EXPECT_EQ(log.Verify(int(text.size()), fComposer->GetNumStrikes()), 0);
-    for (int g = 0; g < fComposer->GetNumStrikes(); ++g) {
-      out.ids.push_back(fComposer->GetStrikes()[g].fGlyphID);
-      int hundredths = 0;
-      out.clusters.push_back(log.OutputToInput(g, hundredths, 0));
-    }
-    return out;
+    Composed line = ComposeLine(font, text);
+    return {line.ids, line.clusters};
   }
 };
 

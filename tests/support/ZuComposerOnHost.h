@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ZuFakeHost.h"
 #include "ZuHostFontAccess.h"
 #include "ZuHostServices.h"
 #include "ZuLineStyleClient.h"
 #include "composer/CalyraImpl.h"
 #include "fonts/ZuFontContextImpl.h"
+#include "zuvari/ZuSubstitutionLog.h"
 
 class ZuComposerOnHost : public ::testing::Test {
  protected:
@@ -27,6 +31,33 @@ class ZuComposerOnHost : public ::testing::Test {
     delete fComposer;
     fContext->Terminate();
     delete fContext;
+  }
+
+  // A line composed in one style on the font at size 1, with ligatures and
+  // "rlig", "clig", "calt": the glyph IDs, and each glyph's character in the
+  // log (which must verify).
+  struct Composed {
+    std::vector<int> ids, clusters;
+  };
+  Composed ComposeLine(ZuFontDict* font, const std::u32string& text) {
+    zutest::LineStyle style;
+    style.fFont = font;
+    style.fH = style.fV = 1;
+    style.fLigatures = true;
+    for (const char* tag : {"rlig", "clig", "calt"})
+      style.fFeatures.push_back({int(ZuMakeOTTag(*reinterpret_cast<const char(*)[5]>(tag))), -1});
+    fComposer->SetUnicodes(reinterpret_cast<const unsigned int*>(text.data()), int(text.size()));
+    fComposer->CreateRun(&style, 0, int(text.size()));
+    Composed out;
+    EXPECT_EQ(fComposer->DoShaping(0), int(text.size()));
+    SubstitutionLog& log = fComposer->GetLog();
+    EXPECT_EQ(log.Verify(int(text.size()), fComposer->GetNumStrikes()), 0);
+    for (int g = 0; g < fComposer->GetNumStrikes(); ++g) {
+      out.ids.push_back(fComposer->GetStrikes()[g].fGlyphID);
+      int hundredths = 0;
+      out.clusters.push_back(log.OutputToInput(g, hundredths, 0));
+    }
+    return out;
   }
 
   zuhost::HostFontAccess fAccess;
