@@ -12,6 +12,7 @@
 #include "composer/engines/ZuThaanaScript.h"
 #include "composer/engines/ZuUnknownScript.h"
 #include "scripts/ZuHebrewScript.h"
+#include "scripts/indic/ZuIndicScript.h"
 #include "scripts/joining/ZuArabicScript.h"
 #include "scripts/joining/ZuSyriacScript.h"
 #include "scripts/sea/ZuKhmerScript.h"
@@ -64,7 +65,7 @@ bool ValidCode(int code) { return code >= -2 && code < kZuScriptSlots - 2; }
 ZuScriptEngineTable gZuScriptEngines = BuildEngineTable();
 
 ZuScriptVersionLine gZuScriptVersions[kZuScriptVersionLines] = {
-    {9, ZuMakeOTTag("rkrf"), "dev2", nullptr, "deva"},
+    {9, ZuMakeOTTag("rkrf"), "dev2", &MakeZuNodeModelDevanagari, "deva"},
     {12, ZuMakeOTTag("haln"), "ory2", nullptr, "orya"},
     {17, ZuMakeOTTag("pref"), "mlm2", nullptr, "mlym"},
 };
