@@ -98,20 +98,25 @@ def render(tables):
                                  + generated_header.unicodedata_version()]).rstrip("\n"),
     ]
     for t in tables:
-        values = [0] * t["size"]
-        for first, last, value in t["ranges"]:
-            for c in range(first, last + 1):
-                values[c - t["base"]] = value
-        signed = t["type"].startswith("int")
-        lines.append("")
-        lines.append("// U+%04X..U+%04X." % (t["base"], t["base"] + t["size"] - 1))
-        lines.append("constexpr %s %s[%d] = {" % (t["type"], t["name"], t["size"]))
-        for row in range(0, t["size"], 8):
-            cells = values[row:row + 8]
-            text = ", ".join(str(v) if signed else "0x%04X" % v for v in cells)
-            lines.append("    %s,  // %04X" % (text, t["base"] + row))
-        lines.append("};")
+        lines.extend(render_table(t))
     return "\n".join(lines) + "\n"
+
+
+def render_table(t):
+    """The lines of one table: a blank line, its range and the array."""
+    values = [0] * t["size"]
+    for first, last, value in t["ranges"]:
+        for c in range(first, last + 1):
+            values[c - t["base"]] = value
+    signed = t["type"].startswith("int")
+    lines = ["", "// U+%04X..U+%04X." % (t["base"], t["base"] + t["size"] - 1),
+             "constexpr %s %s[%d] = {" % (t["type"], t["name"], t["size"])]
+    for row in range(0, t["size"], 8):
+        cells = values[row:row + 8]
+        text = ", ".join(str(v) if signed else "0x%04X" % v for v in cells)
+        lines.append("    %s,  // %04X" % (text, t["base"] + row))
+    lines.append("};")
+    return lines
 
 
 def body(text):
