@@ -11,7 +11,7 @@ using namespace zuindic;
 
 namespace {
 constexpr unsigned int kTa = 0x09A4, kYa = 0x09AF, kBa = 0x09AC, kKhandaTa = 0x09CE,
-                       kVirama = 0x09CD, kZWJ = 0x200D, kZWNJ = 0x200C;
+                       kVirama = 0x09CD, kZWNJ = 0x200C;
 
 bool HasGlyph(const CodeInfo* info) { return info && info->GetNominalGlyphID() >= 0; }
 }  // namespace
@@ -196,7 +196,7 @@ void ZuBengaliScript::GenerateReorderedSequenceCV(int& basePosition) {
   if (fHasReph && baseZWJ) EmitReph();
   basePosition = Size();
   GenerateNode(fBase, true);
-  if (baseZWJ && fMatraBelow && fBelowList < 0) Emit(kZWJ);
+  if (baseZWJ && fMatraBelow && fBelowList < 0) EmitZWJ();
   GenerateHeadFirst(fBelowList);
   EmitPart(fMatraBelow);
   if (fHasReph && !baseZWJ) EmitReph();

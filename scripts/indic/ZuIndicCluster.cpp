@@ -353,7 +353,7 @@ int ZuIndicScript::GenerateNode(int n, bool isBase) {
     }
     if (isBase) Feature(gTAG_akhn, fOutputStart, Out(virama));
     Feature(gTAG_haln, Out(start), Out(virama));
-    if (zwj) Emit(kZWJ);
+    if (zwj) EmitZWJ();
   }
   if ((node.fFlags & kNodeVattu) && !isBase) {
     int ra = Emit(Ra());
@@ -377,6 +377,12 @@ void ZuIndicScript::GenerateTailFirst(int n) {
   int count = 0;
   for (; n >= 0 && count <= kMaxClusterLength; n = fNodes[n].fNext) order[count++] = n;
   for (int k = count - 1; k >= 0; --k) GenerateNode(order[k], false);
+}
+
+void ZuIndicScript::EmitZWJ() {
+  // Without a real ZWJ glyph the joiner gets no strike, and so no place in
+  // the sequence that the ranges count.
+  if (fShaper->GetZWJGlyph() >= 0) Emit(kZWJ);
 }
 
 void ZuIndicScript::EmitStoredVirama() {
@@ -462,9 +468,7 @@ int ZuIndicScript::AppendSequenceGlyphs(int index, bool& zwjAppended) {
     float scale = 1.0f;
     CodeInfo* info = c->GetAdjustedCodeInfo(ch, index, scale);
     fSequence[k] = ch;
-    if (ch == kZWJ) {
-      // A font without a real ZWJ glyph gets no strike for it.
-      if (zwjGlyph < 0) continue;
+    if (ch == kZWJ && zwjGlyph >= 0) {
       if (c->AppendGlyph(zwjGlyph, 0, kCalyraCharNormal) != 0) return kZuErrNoMemory;
       zwjAppended = true;
       continue;

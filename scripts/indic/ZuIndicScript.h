@@ -253,6 +253,8 @@ class ZuIndicScript : public ZuScript {
   virtual bool PostTest(int node);
   virtual bool BelowTest(int node);
 
+  // Appends ZWJ when the run font has a real ZWJ glyph.
+  void EmitZWJ();
   // Generation steps: the virama stored on the base, or on the consonant
   // next to it, with "haln" from the cluster start.
   void EmitStoredVirama();
