@@ -59,12 +59,12 @@ int ZuIndicScript::GetNextClusterNominalGlyphs(int index, int outIndex) {
       break;
   }
   if (fClusterKind != kIndicClusterNone) AddFeaturesAfter(outIndex, wordStart);
-  if (next == index || fSequence.Size() == 0)
-    return ZuScript::GetNextClusterNominalGlyphs(index, outIndex);
   if (fFailed) {
     c->FailFromEngine(kZuErrNoMemory);
     return -1;
   }
+  if (next == index || fSequence.Size() == 0)
+    return ZuScript::GetNextClusterNominalGlyphs(index, outIndex);
   ReorderSequence(index, outIndex, basePosition, next);
   return fFailed ? -1 : next;
 }
