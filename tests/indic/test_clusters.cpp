@@ -184,6 +184,17 @@ const Row kDevanagariRows[] = {
      {{{KA, 0x0902}, {{"akhn", 0, 0}}}},
      {KA, 0x0902, 0x0902},
      {{2, 0, 2}}},
+    // A joiner starts no cluster: the composer's one-character step shapes
+    // it (as a space of no width), the consonant after it starts one.
+    {"JoinerAtTheStart", U"\u200D\u0915",
+     {{{KA}, {{"akhn", 0, 0}}}},
+     {' ', KA},
+     {}},
+    // Nothing above U+FFFF is read as an Indic character.
+    {"NothingPastTheBmpIsIndic", U"\u0915\U00011013",
+     {{{KA}, {{"akhn", 0, 0}}}},
+     {KA, 0},
+     {}},
     {"VowelWithModifierAndVisarga", U"\u0906\u0901\u0903",
      {{{0x0906, 0x0901, 0x0903}, {}}},
      {0x0906, 0x0901, 0x0903},
@@ -306,6 +317,11 @@ const Row kBengaliRows[] = {
      {{{B_KA, int(kZWJ), B_U}, {{"akhn", 0, 0}}, kInit2}},
      {B_KA, B_U},
      {{3, 0, 2}}},
+    // RRA lies past the form matrix: no form, it is the base.
+    {"ConsonantPastTheFormMatrix", U"\u0995\u09CD\u09DC",
+     {{{B_KA, B_VIRAMA, 0x09DC}, {{"half", 0, 1}, {"akhn", 0, 2}, {"haln", 0, 1}}, kInit2}},
+     {B_KA, B_VIRAMA, 0x09DC},
+     {{3, 0, 3}}},
     {"DandaInTheRun", U"\u0995\u0964",
      {{{B_KA}, {{"akhn", 0, 0}}, kInit1}},
      {B_KA, 0x0964},
@@ -449,6 +465,13 @@ const Row kOriyaRows[] = {
      {O_KA, O_I, kOYaPost, kOReph},
      {{6, 0, 4}}},
     // A lone AU keeps its length mark, emitted last.
+    // YA takes its post-base form under the first KA, a secondary base:
+    // the marks go on YA, YA's own virama is emitted after it with "haln".
+    {"PostBaseFormUnderASecondaryBase", U"\u0B15\u0B4D\u0B2F\u0B4D\u0B15",
+     {{{O_KA, O_YA, O_VIRAMA, O_VIRAMA, O_KA},
+       {{"akhn", 0, 2}, {"pstf", 1, 2}, {"haln", 0, 3}, {"akhn", 4, 4}}}},
+     {O_KA, kOYaPost, O_VIRAMA, O_KA},
+     {{5, 0, 4}}},
     {"LoneAuKeepsItsLengthMark", U"\u0B4C", {{{O_E, 0x0B57}, {}}}, {O_E, 0x0B57}, {{1, 0, 2}}},
     {"SplitMatraAi", U"\u0B15\u0B48",
      {{{O_E, O_KA, 0x0B56}, {{"akhn", 1, 1}}}},
