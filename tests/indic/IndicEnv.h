@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "composer_pipeline/PipelineEnv.h"
+#include "sea/SeaEnv.h"
 #include "zuvari/ZuSubstitutionLog.h"
 
 namespace indictest {
@@ -20,6 +21,10 @@ using pipetest::Env;
 using pipetest::Probe;
 using zutest::FakeFont;
 using zutest::FakeRule;
+// A cluster's record in the log, and the words of a line's records.
+using seatest::Group;
+using seatest::GroupWords;
+using seatest::LogWords;
 
 inline ZuOTTag T(const char* s) {
   const char t[5] = {s[0], s[1], s[2], s[3], 0};
@@ -66,10 +71,6 @@ inline FakeFont IndicFont(const FontSpec& spec) {
   return f;
 }
 
-inline std::vector<uint16_t> LogWords(Probe& c) {
-  SubstitutionLog& log = c.GetLog();
-  return std::vector<uint16_t>(log.GetSubs(), log.GetSubs() + log.GetSubsSize());
-}
 
 // A tag with its range, relative to the cluster's first glyph.
 struct Range {
@@ -159,22 +160,6 @@ inline void ExpectLine(Probe& c, int inputCount) {
 }  // namespace indictest
 
 namespace indictest {
-
-struct Group {
-  int fIn, fAt, fOut;
-};
-
-// The log words the groups make, recorded as the engine records them.
-inline std::vector<uint16_t> GroupWords(const std::vector<Group>& groups) {
-  SubstitutionLog log;
-  for (const Group& g : groups) {
-    if (g.fOut == 0)
-      log.RecordDelete(g.fIn, g.fAt);
-    else
-      log.RecordGroup(g.fIn, g.fAt, g.fOut);
-  }
-  return std::vector<uint16_t>(log.GetSubs(), log.GetSubs() + log.GetSubsSize());
-}
 
 // Adds a range as a feature set does: the first entry of the tag whose
 // range overlaps or touches it widens, else it is appended.

@@ -150,15 +150,22 @@ TEST(IndicEngines, WithoutTheNodeModelTheFirstDevanagariEngineStays) {
   EXPECT_EQ(env.Glyphs(), (std::vector<int>{0xE000, 0x0937}));
 }
 
+// One engine of each class for a composer.
+struct Engines {
+  explicit Engines(CalyraImpl* c) : deva(c), beng(c), guru(c), gujr(c), orya(c), ory2(c) {}
+  ZuDevanagariScript deva;
+  ZuBengaliScript beng;
+  ZuGurmukhiScript guru;
+  ZuGujaratiScript gujr;
+  ZuOriyaScript orya;
+  ZuOriyaScript2 ory2;
+};
+
 TEST(IndicEngines, NamesCodesTagsAndFlags) {
   Env env;
   CalyraImpl* c = env.fComposer;
-  ZuDevanagariScript deva(c);
-  ZuBengaliScript beng(c);
-  ZuGurmukhiScript guru(c);
-  ZuGujaratiScript gujr(c);
-  ZuOriyaScript orya(c);
-  ZuOriyaScript2 ory2(c);
+  Engines e(c);
+  auto& [deva, beng, guru, gujr, orya, ory2] = e;
   struct Case {
     ZuIndicScript* fEngine;
     const char* fName;
@@ -193,12 +200,8 @@ TEST(IndicEngines, NamesCodesTagsAndFlags) {
 // another script do not; an unset run takes the character's script.
 TEST(IndicEngines, DandasJoinTheRunsOfTheOtherScripts) {
   Env env;
-  CalyraImpl* c = env.fComposer;
-  ZuDevanagariScript deva(c);
-  ZuBengaliScript beng(c);
-  ZuGurmukhiScript guru(c);
-  ZuGujaratiScript gujr(c);
-  ZuOriyaScript orya(c);
+  Engines e(env.fComposer);
+  auto& [deva, beng, guru, gujr, orya, ory2] = e;
   struct Case {
     IZuScript* fEngine;
     short fRun;

@@ -45,19 +45,16 @@ TEST(IndicTables, EntriesTheEnginesRelyOn) {
 
 // Split rows by offset; matras outside the rows have none.
 TEST(IndicTables, MatraRowsAndTheirBounds) {
-  struct Probe : ZuIndicScript {
-    using ZuIndicScript::MatraRow;
-  };
-  const uint32_t* o = Probe::MatraRow(kOriyaSplit, 0x0B00, 0x0B4C);
+  const uint32_t* o = IndicMatraRow(kOriyaSplit, 0x0B00, 0x0B4C);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o[kMatraPre], 0x0B47u);
   EXPECT_EQ(o[kMatraExtra], 0x0B57u);
-  const uint32_t* e = Probe::MatraRow(kDevanagariSplit, 0x0900, 0x0963);
+  const uint32_t* e = IndicMatraRow(kDevanagariSplit, 0x0900, 0x0963);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e[kMatraBelow], 0x0963u);
   for (uint32_t matra : {0x0B56u, 0x0B57u, 0x0B3Du})
-    EXPECT_EQ(Probe::MatraRow(kOriyaSplit, 0x0B00, int(matra)), nullptr) << std::hex << matra;
-  EXPECT_EQ(Probe::MatraRow(kBengaliSplit, 0x0980, 0x09D7), nullptr);
+    EXPECT_EQ(IndicMatraRow(kOriyaSplit, 0x0B00, int(matra)), nullptr) << std::hex << matra;
+  EXPECT_EQ(IndicMatraRow(kBengaliSplit, 0x0980, 0x09D7), nullptr);
   // Gurmukhi has no rows for the vocalic L signs.
-  EXPECT_EQ(Probe::MatraRow(kGurmukhiSplit, 0x0A00, 0x0A62), nullptr);
+  EXPECT_EQ(IndicMatraRow(kGurmukhiSplit, 0x0A00, 0x0A62), nullptr);
 }
