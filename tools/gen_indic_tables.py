@@ -24,7 +24,8 @@ import unicodedata
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import generated_header  # noqa: E402
-from gen_sea_tables import render_table  # noqa: E402
+import gen_sea_tables  # noqa: E402
+from gen_sea_tables import render_table, write_or_check  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
 DATA = os.path.join(HERE, "data", "indic_tables.txt")
@@ -58,8 +59,7 @@ UNLISTED = {
 POSITIONS = {"pre": 0, "below": 1, "above": 2, "post": 3, "extra": 4}
 
 
-class DataError(Exception):
-    pass
+DataError = gen_sea_tables.DataError
 
 
 def read_tables(path):
@@ -121,21 +121,16 @@ def matra_row(t, offset, number):
 
 
 def check(tables):
-    for t in tables:
-        if t["kind"] != "table":
+    ranged = [t for t in tables if t["kind"] == "table"]
+    # Ranges inside their tables, none listed twice.
+    gen_sea_tables.check(ranged)
+    for t in ranged:
+        if not t["name"].endswith("LetterCategories"):
             continue
-        seen = set()
         for first, last, value in t["ranges"]:
-            if first > last or first < t["base"] or last >= t["base"] + t["size"]:
-                raise DataError("%s: range %04X..%04X outside the table" % (t["name"], first, last))
+            wanted = CATEGORY_RULES.get(value)
             for c in range(first, last + 1):
-                if c in seen:
-                    raise DataError("%s: U+%04X listed twice" % (t["name"], c))
-                seen.add(c)
-                if not t["name"].endswith("LetterCategories"):
-                    continue
                 category = unicodedata.category(chr(c))
-                wanted = CATEGORY_RULES.get(value)
                 if category == "Cn" or not wanted:
                     continue
                 if category not in wanted:
@@ -183,29 +178,12 @@ def render(tables):
 
 
 def main(argv):
-    try:
+    def make_text():
         tables = read_tables(DATA)
         check(tables)
         check_unlisted(tables)
-    except DataError as e:
-        print("gen_indic_tables: %s" % e, file=sys.stderr)
-        return 2
-    text = render(tables)
-    if len(argv) > 1 and argv[1] == "--check":
-        try:
-            with open(OUT, encoding="utf-8") as f:
-                old = f.read()
-        except OSError as e:
-            print("gen_indic_tables: %s" % e, file=sys.stderr)
-            return 1
-        if generated_header.without_header(old) != generated_header.without_header(text):
-            print("gen_indic_tables: %s differs from what the data gives" % OUT, file=sys.stderr)
-            return 1
-        return 0
-    os.makedirs(os.path.dirname(OUT), exist_ok=True)
-    with open(OUT, "w", encoding="utf-8") as f:
-        f.write(text)
-    return 0
+        return render(tables)
+    return write_or_check(argv, "gen_indic_tables", OUT, make_text, DataError)
 
 
 if __name__ == "__main__":

@@ -11,20 +11,18 @@ using namespace zuindic;
 
 namespace {
 constexpr unsigned int kTa = 0x09A4, kYa = 0x09AF, kBa = 0x09AC, kKhandaTa = 0x09CE,
-                       kVirama = 0x09CD, kZWJ = 0x200D, kZWNJ = 0x200C;
+                       kVirama = 0x09CD, kZWNJ = 0x200C;
+
+// The AU length mark has no split row.
+constexpr LoneMatra kBengaliLone[1] = {{0x09D7, kMatraPost}};
 
 bool HasGlyph(const CodeInfo* info) { return info && info->GetNominalGlyphID() >= 0; }
 }  // namespace
 
-short ZuBengaliScript::GetIndicLetterCategory(int offset) {
-  return offset >= 0 && offset < 128 ? short(kBengaliLetterCategories[offset]) : 0;
-}
+short ZuBengaliScript::GetIndicLetterCategory(int offset) { return CategoryOf(kBengaliLetterCategories, offset); }
 
 unsigned int ZuBengaliScript::GetIndicMatraPosition(int blockBase, int matra, int part) {
-  if (part < 0 || part >= 5) return 0;
-  if (const uint32_t* row = MatraRow(kBengaliSplit, blockBase, matra)) return row[part];
-  if (matra == 0x09D7) return part == kMatraPost ? matra : 0;
-  return 0;
+  return SplitPart(kBengaliSplit, blockBase, matra, part, kBengaliLone, 1);
 }
 
 bool ZuBengaliScript::IsBelowConsonant(unsigned int offset) {
@@ -196,7 +194,7 @@ void ZuBengaliScript::GenerateReorderedSequenceCV(int& basePosition) {
   if (fHasReph && baseZWJ) EmitReph();
   basePosition = Size();
   GenerateNode(fBase, true);
-  if (baseZWJ && fMatraBelow && fBelowList < 0) Emit(kZWJ);
+  if (baseZWJ && fMatraBelow && fBelowList < 0) EmitZWJ();
   GenerateHeadFirst(fBelowList);
   EmitPart(fMatraBelow);
   if (fHasReph && !baseZWJ) EmitReph();

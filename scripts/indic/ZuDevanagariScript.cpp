@@ -10,13 +10,10 @@ int ZuDevanagariScript::Init() {
   return 0;
 }
 
-short ZuDevanagariScript::GetIndicLetterCategory(int offset) {
-  return offset >= 0 && offset < 128 ? short(kDevanagariLetterCategories[offset]) : 0;
-}
+short ZuDevanagariScript::GetIndicLetterCategory(int offset) { return CategoryOf(kDevanagariLetterCategories, offset); }
 
 unsigned int ZuDevanagariScript::GetIndicMatraPosition(int blockBase, int matra, int part) {
-  const uint32_t* row = MatraRow(kDevanagariSplit, blockBase, matra);
-  return row && part >= 0 && part < 5 ? row[part] : 0;
+  return SplitPart(kDevanagariSplit, blockBase, matra, part);
 }
 
 unsigned int ZuDevanagariScript::AddNukta(unsigned int ch, bool nukta) {
@@ -34,11 +31,7 @@ void ZuDevanagariScript::ClassifyConsonants() {
 }
 
 void ZuDevanagariScript::GenerateReorderedSequenceCV(int& basePosition) {
-  EmitPart(fMatraPre);
-  GenerateTailFirst(fHead);
-  EmitHeadVirama();
-  basePosition = Size();
-  GenerateNode(fBase, true);
+  basePosition = GeneratePreBaseAndBase();
   EmitPart(fMatraBelow);
   EmitPart(fOtherModifier);
   EmitPart(fMatraAbove);

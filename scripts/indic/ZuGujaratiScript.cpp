@@ -4,21 +4,14 @@
 
 using namespace zuindic;
 
-short ZuGujaratiScript::GetIndicLetterCategory(int offset) {
-  return offset >= 0 && offset < 128 ? short(kGujaratiLetterCategories[offset]) : 0;
-}
+short ZuGujaratiScript::GetIndicLetterCategory(int offset) { return CategoryOf(kGujaratiLetterCategories, offset); }
 
 unsigned int ZuGujaratiScript::GetIndicMatraPosition(int blockBase, int matra, int part) {
-  const uint32_t* row = MatraRow(kGujaratiSplit, blockBase, matra);
-  return row && part >= 0 && part < 5 ? row[part] : 0;
+  return SplitPart(kGujaratiSplit, blockBase, matra, part);
 }
 
 void ZuGujaratiScript::GenerateReorderedSequenceCV(int& basePosition) {
-  EmitPart(fMatraPre);
-  GenerateTailFirst(fHead);
-  EmitHeadVirama();
-  basePosition = Size();
-  GenerateNode(fBase, true);
+  basePosition = GeneratePreBaseAndBase();
   // A below-base RA the vattu pass left (after a nukta or a joiner) keeps
   // its place under the base instead of being lost.
   GenerateHeadFirst(fBelowList);

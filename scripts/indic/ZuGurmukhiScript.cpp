@@ -4,13 +4,10 @@
 
 using namespace zuindic;
 
-short ZuGurmukhiScript::GetIndicLetterCategory(int offset) {
-  return offset >= 0 && offset < 128 ? short(kGurmukhiLetterCategories[offset]) : 0;
-}
+short ZuGurmukhiScript::GetIndicLetterCategory(int offset) { return CategoryOf(kGurmukhiLetterCategories, offset); }
 
 unsigned int ZuGurmukhiScript::GetIndicMatraPosition(int blockBase, int matra, int part) {
-  const uint32_t* row = MatraRow(kGurmukhiSplit, blockBase, matra);
-  return row && part >= 0 && part < 5 ? row[part] : 0;
+  return SplitPart(kGurmukhiSplit, blockBase, matra, part);
 }
 
 bool ZuGurmukhiScript::PostTest(int node) {
@@ -22,11 +19,7 @@ bool ZuGurmukhiScript::BelowTest(int node) {
 }
 
 void ZuGurmukhiScript::GenerateReorderedSequenceCV(int& basePosition) {
-  EmitPart(fMatraPre);
-  GenerateTailFirst(fHead);
-  EmitHeadVirama();
-  basePosition = Size();
-  GenerateNode(fBase, true);
+  basePosition = GeneratePreBaseAndBase();
   GenerateHeadFirst(fBelowList);
   GenerateHeadFirst(fPostList);
   EmitPart(fMatraBelow);

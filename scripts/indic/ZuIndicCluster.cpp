@@ -59,12 +59,12 @@ int ZuIndicScript::GetNextClusterNominalGlyphs(int index, int outIndex) {
       break;
   }
   if (fClusterKind != kIndicClusterNone) AddFeaturesAfter(outIndex, wordStart);
-  if (next == index || fSequence.Size() == 0)
-    return ZuScript::GetNextClusterNominalGlyphs(index, outIndex);
   if (fFailed) {
     c->FailFromEngine(kZuErrNoMemory);
     return -1;
   }
+  if (next == index || fSequence.Size() == 0)
+    return ZuScript::GetNextClusterNominalGlyphs(index, outIndex);
   ReorderSequence(index, outIndex, basePosition, next);
   return fFailed ? -1 : next;
 }
@@ -353,7 +353,7 @@ int ZuIndicScript::GenerateNode(int n, bool isBase) {
     }
     if (isBase) Feature(gTAG_akhn, fOutputStart, Out(virama));
     Feature(gTAG_haln, Out(start), Out(virama));
-    if (zwj) Emit(kZWJ);
+    if (zwj) EmitZWJ();
   }
   if ((node.fFlags & kNodeVattu) && !isBase) {
     int ra = Emit(Ra());
@@ -377,6 +377,12 @@ void ZuIndicScript::GenerateTailFirst(int n) {
   int count = 0;
   for (; n >= 0 && count <= kMaxClusterLength; n = fNodes[n].fNext) order[count++] = n;
   for (int k = count - 1; k >= 0; --k) GenerateNode(order[k], false);
+}
+
+void ZuIndicScript::EmitZWJ() {
+  // Without a real ZWJ glyph the joiner gets no strike, and so no place in
+  // the sequence that the ranges count.
+  if (fShaper->GetZWJGlyph() >= 0) Emit(kZWJ);
 }
 
 void ZuIndicScript::EmitStoredVirama() {
@@ -462,9 +468,7 @@ int ZuIndicScript::AppendSequenceGlyphs(int index, bool& zwjAppended) {
     float scale = 1.0f;
     CodeInfo* info = c->GetAdjustedCodeInfo(ch, index, scale);
     fSequence[k] = ch;
-    if (ch == kZWJ) {
-      // A font without a real ZWJ glyph gets no strike for it.
-      if (zwjGlyph < 0) continue;
+    if (ch == kZWJ && zwjGlyph >= 0) {
       if (c->AppendGlyph(zwjGlyph, 0, kCalyraCharNormal) != 0) return kZuErrNoMemory;
       zwjAppended = true;
       continue;
@@ -475,6 +479,16 @@ int ZuIndicScript::AppendSequenceGlyphs(int index, bool& zwjAppended) {
 }
 
 void ZuIndicScript::ReorderSequence(int index, int outputIndex, int basePosition, int next) {
+  OutputCluster(index, outputIndex, basePosition, next, false);
+}
+
+void ZuIndicScript::ReorderSequenceTwoPass(int index, int outputIndex, int basePosition,
+                                           int next) {
+  OutputCluster(index, outputIndex, basePosition, next, true);
+}
+
+void ZuIndicScript::OutputCluster(int index, int outputIndex, int basePosition, int next,
+                                  bool twoPass) {
   CalyraImpl* c = fShaper;
   SubstitutionLog& log = c->GetLog();
   const int logOutput = log.GetOutputCount();
@@ -485,26 +499,28 @@ void ZuIndicScript::ReorderSequence(int index, int outputIndex, int basePosition
     fFailed = true;
     return;
   }
-  int strikes = c->GetNumStrikes();
+  const int strikes = c->GetNumStrikes();
   SubstitutionLog scratch;
   scratch.SetInputCount(strikes);
   scratch.SetOutputCount(strikes);
-  ApplyClusterFeatures(GetFeatures(), outputIndex, records, scratch);
-  if (zwj) {
-    // Only the font's real ZWJ glyph goes; missing glyphs stay.
-    const int zwjGlyph = c->GetZWJGlyph();
-    ZuVector<ZuRealGlyphPoint>& out = c->GetStrikesVector();
-    int w = outputIndex;
-    for (int r = outputIndex; r < out.Size(); ++r)
-      if (out[r].fGlyphID != zwjGlyph) out[w++] = out[r];
-    out.Resize(w);
+  if (!twoPass) {
+    ApplyClusterFeatures(GetFeatures(), outputIndex, records, scratch);
+    if (zwj) {
+      // Only the font's real ZWJ glyph goes; missing glyphs stay.
+      const int zwjGlyph = c->GetZWJGlyph();
+      ZuVector<ZuRealGlyphPoint>& out = c->GetStrikesVector();
+      int w = outputIndex;
+      for (int r = outputIndex; r < out.Size(); ++r)
+        if (out[r].fGlyphID != zwjGlyph) out[w++] = out[r];
+      out.Resize(w);
+    }
+  } else {
+    ApplyClusterFeatures(GetFeaturesBefore(), outputIndex, records, scratch);
+    // The records follow the glyphs of the first pass.
+    ResizeInputRecords(records + (c->GetNumStrikes() - outputIndex));
+    DoPreReordering(outputIndex, basePosition < 0 ? -1 : basePosition + outputIndex, scratch);
+    ApplyClusterFeatures(GetFeaturesAfter(), outputIndex, records, scratch);
   }
-  FinishCluster(records, inputCount, outputIndex, logOutput);
-}
-
-void ZuIndicScript::FinishCluster(int records, int inputCount, int outputIndex, int logOutput) {
-  CalyraImpl* c = fShaper;
-  SubstitutionLog& log = c->GetLog();
   // One justification record and one character type per input character.
   ResizeInputRecords(records + inputCount);
   int outputCount = c->GetNumStrikes() - outputIndex;
@@ -516,28 +532,13 @@ void ZuIndicScript::FinishCluster(int records, int inputCount, int outputIndex, 
   if (fFailed) c->FailFromEngine(kZuErrNoMemory);
 }
 
-void ZuIndicScript::ReorderSequenceTwoPass(int index, int outputIndex, int basePosition,
-                                           int next) {
-  CalyraImpl* c = fShaper;
-  SubstitutionLog& log = c->GetLog();
-  const int logOutput = log.GetOutputCount();
-  const int records = c->GetJustificationDataVector().Size();
-  const int inputCount = next - index;
-  bool zwj = false;
-  if (AppendSequenceGlyphs(index, zwj) != 0) {
-    fFailed = true;
-    return;
-  }
-  int strikes = c->GetNumStrikes();
-  SubstitutionLog scratch;
-  scratch.SetInputCount(strikes);
-  scratch.SetOutputCount(strikes);
-  ApplyClusterFeatures(GetFeaturesBefore(), outputIndex, records, scratch);
-  // The records follow the glyphs of the first pass.
-  ResizeInputRecords(records + (c->GetNumStrikes() - outputIndex));
-  DoPreReordering(outputIndex, basePosition < 0 ? -1 : basePosition + outputIndex, scratch);
-  ApplyClusterFeatures(GetFeaturesAfter(), outputIndex, records, scratch);
-  FinishCluster(records, inputCount, outputIndex, logOutput);
+int ZuIndicScript::GeneratePreBaseAndBase() {
+  EmitPart(fMatraPre);
+  GenerateTailFirst(fHead);
+  EmitHeadVirama();
+  int basePosition = Size();
+  GenerateNode(fBase, true);
+  return basePosition;
 }
 
 bool ZuIndicScript::DoPreReordering(int start, int baseInput, const SubstitutionLog& log) {

@@ -132,7 +132,7 @@ void ZuIndicScript::EmitHaln() {
   Feature(gTAG_haln, Out(0), Out(virama));
 }
 
-const uint32_t* ZuIndicScript::MatraRow(const IndicMatraTable& table, int blockBase, int matra) {
+const uint32_t* IndicMatraRow(const IndicMatraTable& table, int blockBase, int matra) {
   int offset = matra - blockBase;
   if (table.fEx && (offset == 0x62 || offset == 0x63)) return table.fEx[offset - 0x62];
   int row = offset - table.fFirst;

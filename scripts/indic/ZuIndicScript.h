@@ -76,6 +76,9 @@ struct IndicMatraTable {
   const uint32_t (*fEx)[5];    // two rows, or null
 };
 
+// The split row of a matra, or null outside the table's rows.
+const uint32_t* IndicMatraRow(const IndicMatraTable& table, int blockBase, int matra);
+
 // The node-model hooks. The engine that runs on the queues fills this
 // table: the maker of the second Devanagari engine (the script server
 // builds it for fonts whose "dev2" script has "rkrf"), and the queue
@@ -253,6 +256,8 @@ class ZuIndicScript : public ZuScript {
   virtual bool PostTest(int node);
   virtual bool BelowTest(int node);
 
+  // Appends ZWJ when the run font has a real ZWJ glyph.
+  void EmitZWJ();
   // Generation steps: the virama stored on the base, or on the consonant
   // next to it, with "haln" from the cluster start.
   void EmitStoredVirama();
@@ -261,16 +266,19 @@ class ZuIndicScript : public ZuScript {
   // Output steps. The sequence's nominal glyphs (ZWJ as the font's real
   // ZWJ glyph, none without one): 0 or kZuErrNoMemory.
   int AppendSequenceGlyphs(int index, bool& zwjAppended);
-  // Records back to one per input character and the cluster's group.
-  void FinishCluster(int records, int inputCount, int outputIndex, int logOutput);
   // The two-pass output: the before set, the pre-base matra moved before
   // the base glyph, then the after set.
   void ReorderSequenceTwoPass(int index, int outputIndex, int basePosition, int next);
+  // The cluster's glyphs, its features in one or two passes, the records
+  // back to one per input character and the cluster's group in the log.
+  void OutputCluster(int index, int outputIndex, int basePosition, int next, bool twoPass);
+  // The generators' common opening: the pre-base matra part, the
+  // consonants before the base, the virama stored next to the base, then
+  // the base; answers the base's position.
+  int GeneratePreBaseAndBase();
   // Stores a modifier in its slot; false when the slot is already taken
   // (the cluster ends before it).
   bool StoreModifier(unsigned int ch, unsigned short type);
-  // The split row of a matra, or null outside the table.
-  static const uint32_t* MatraRow(const IndicMatraTable& table, int blockBase, int matra);
   // Resizes the justification records and the input character types to
   // n each, repeating the last record to grow.
   void ResizeInputRecords(int n);

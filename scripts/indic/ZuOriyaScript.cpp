@@ -4,16 +4,15 @@
 
 using namespace zuindic;
 
-short ZuOriyaScript::GetIndicLetterCategory(int offset) {
-  return offset >= 0 && offset < 128 ? short(kOriyaLetterCategories[offset]) : 0;
-}
+namespace {
+// The AI and AU length marks have no split row.
+constexpr LoneMatra kOriyaLone[2] = {{0x0B56, kMatraAbove}, {0x0B57, kMatraPost}};
+}  // namespace
+
+short ZuOriyaScript::GetIndicLetterCategory(int offset) { return CategoryOf(kOriyaLetterCategories, offset); }
 
 unsigned int ZuOriyaScript::GetIndicMatraPosition(int blockBase, int matra, int part) {
-  if (part < 0 || part >= 5) return 0;
-  if (const uint32_t* row = MatraRow(kOriyaSplit, blockBase, matra)) return row[part];
-  if (matra == 0x0B56) return part == kMatraAbove ? matra : 0;
-  if (matra == 0x0B57) return part == kMatraPost ? matra : 0;
-  return 0;
+  return SplitPart(kOriyaSplit, blockBase, matra, part, kOriyaLone, 2);
 }
 
 bool ZuOriyaScript::IsBelowConsonant(unsigned int offset) {
@@ -32,11 +31,7 @@ unsigned int ZuOriyaScript::AddNukta(unsigned int ch, bool nukta) {
 }
 
 void ZuOriyaScript::GenerateReorderedSequenceCV(int& basePosition) {
-  EmitPart(fMatraPre);
-  GenerateTailFirst(fHead);
-  EmitHeadVirama();
-  basePosition = Size();
-  GenerateNode(fBase, true);
+  basePosition = GeneratePreBaseAndBase();
   EmitPart(fMatraAbove);
   EmitPart(fMatraBelow);
   GenerateHeadFirst(fPostList);

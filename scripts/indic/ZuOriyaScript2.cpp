@@ -14,11 +14,7 @@ int ZuOriyaScript2::GenerateNode(int n, bool isBase) {
 }
 
 void ZuOriyaScript2::GenerateReorderedSequenceCV(int& basePosition) {
-  EmitPart(fMatraPre);
-  GenerateTailFirst(fHead);
-  EmitHeadVirama();
-  basePosition = Size();
-  GenerateNode(fBase, true);
+  basePosition = GeneratePreBaseAndBase();
   EmitPart(fMatraAbove);
   EmitPart(fMatraBelow);
   if (fHasReph) EmitReph();
