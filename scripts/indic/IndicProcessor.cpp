@@ -133,30 +133,37 @@ void Queue::SetUnicode(Node* node, unsigned int ch, int index) {
 }
 
 // A pulled node that is no node: an empty source answers its sentinel, and
-// the input and output queues answer null where they hold no list.
+// the input and output queues answer null where they hold no list. A queue
+// moved onto itself would never empty: nothing moves.
 static bool IsEnd(const Node* n) { return !n || n->GetClass() == kSentinelClass; }
 
 void Queue::MoveToFront(Queue& dest) {
+  if (&dest == this) return;
   while (!IsEmpty() && !IsEnd(Last())) dest.PushFront(PullBack());
 }
 
 void Queue::MoveToBack(Queue& dest) {
+  if (&dest == this) return;
   while (!IsEmpty() && !IsEnd(Front())) dest.PushBack(PullFront());
 }
 
 void Queue::MoveToFrontReversed(Queue& dest) {
+  if (&dest == this) return;
   while (!IsEmpty() && !IsEnd(Front())) dest.PushFront(PullFront());
 }
 
 void Queue::MoveToBackReversed(Queue& dest) {
+  if (&dest == this) return;
   while (!IsEmpty() && !IsEnd(Last())) dest.PushBack(PullBack());
 }
 
 void Queue::MoveToFrontUntil(Queue& dest, bool (*pred)(Node*)) {
+  if (&dest == this) return;
   while (!IsEmpty() && !IsEnd(Last()) && !(pred && pred(Last()))) dest.PushFront(PullBack());
 }
 
 void Queue::MoveToBackUntil(Queue& dest, bool (*pred)(Node*)) {
+  if (&dest == this) return;
   while (!IsEmpty() && !IsEnd(Front()) && !(pred && pred(Front()))) dest.PushBack(PullFront());
 }
 

@@ -58,6 +58,10 @@ TEST(NodeQueues, MovesUntilStopAtThePredicate) {
   EXPECT_TRUE(src.IsEmpty());
   EXPECT_EQ(Env::Chars(dest), (std::vector<unsigned int>{'a', 'b', 'e'}));
   Env::ExpectLinked(dest);
+  // Onto itself nothing moves (and the move ends).
+  dest.MoveToBack(dest);
+  dest.MoveToFrontReversed(dest);
+  EXPECT_EQ(Env::Chars(dest), (std::vector<unsigned int>{'a', 'b', 'e'}));
 }
 
 TEST(NodeQueues, EmptyQueueAnswersItsSentinel) {
