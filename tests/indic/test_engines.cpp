@@ -9,7 +9,9 @@
 
 #include "IndicEnv.h"
 #include "ZuTestHooks.h"
+#include "composer/CalyraFont.h"
 #include "composer/ZuScriptServer.h"
+#include "zuvari/ZuFontCache.h"
 #include "scripts/indic/ZuBengaliScript.h"
 #include "scripts/indic/ZuDevanagariScript.h"
 #include "scripts/indic/ZuGujaratiScript.h"
@@ -450,6 +452,34 @@ TEST(IndicEngines, RepeatedLinesKeepLiveBlocksFlat) {
     if (round == 2) after = zutest::LiveBlocks();
   }
   EXPECT_EQ(zutest::LiveBlocks(), after);
+}
+
+// The font reads each glyph's own justification record while the records
+// are still one per input character: after a cluster that gave more glyphs
+// than characters, the ligature of DDA and its nukta takes DDA's
+// connection, not the nukta's, and the nukta keeps its mark type at its
+// character.
+TEST(IndicEngines, TheFontReadsEachGlyphsOwnRecord) {
+  Env env;
+  FontSpec spec;
+  spec.fFirst = 0x0980;
+  spec.fScript = "beng";
+  spec.fRules = {{T("nukt"), {0x09A1, 0x09BC}, {0xE0DC}}};
+  FakeFont font = IndicFont(spec);
+  font.fHasGDEF = true;
+  font.fGlyphClasses[0x09BC] = 3;
+  ZuFontDict* dict = env.Add(font, 13);
+  env.fComposer->SetFont(dict, 10);
+  // KA + O gives three glyphs for two characters.
+  env.SetText(U"\u0995\u09CB\u09A1\u09BC");
+  ASSERT_EQ(env.fComposer->DoShaping(0), 4);
+  EXPECT_EQ(env.Glyphs(), (std::vector<int>{0x09C7, 0x0995, 0x09BE, 0xE0DC}));
+  ExpectLine(*env.fComposer, 4);
+  CalyraFont* calyra = env.fComposer->Cache()->GetFont(dict);
+  ASSERT_NE(calyra, nullptr);
+  EXPECT_FALSE(calyra->GetGlyphInfo(0xE0DC)->ConnectsToPrevious());
+  EXPECT_EQ(env.fComposer->GetInputCharType(3), kCalyraCharMark);
+  EXPECT_EQ(env.fComposer->GetInputCharType(2), kCalyraCharNormal);
 }
 
 }  // namespace
