@@ -299,3 +299,33 @@ TEST(KhmerEngine, ManySubscripts) {
   // ligated by the font.
   EXPECT_EQ(env.Glyphs().size(), size_t(3 + 298));
 }
+
+// The mark call of a Khmer run asks for the Khmer mark features over the
+// run, and a mark after a ligature that the run's "ccmp" made across two
+// syllables hangs on the ligature's second component.
+TEST(KhmerEngine, MarkCallFeaturesAndTheMarkHolderOfALigature) {
+  Env env;
+  FakeFont font = KhmerFont();
+  font.fFeatures.push_back({kMark, "khmr", ""});
+  font.fRules.push_back({T("ccmp"), {int32_t(KA), int32_t(KHA)}, {0xE500}});
+  env.fComposer->SetFont(env.Add(font, 20), 10);
+  zutest::FakeLayoutAnswer mark;
+  mark.fProcGlyphs = {1};
+  // The same answer to the kerning, cursive and mark calls.
+  env.fAccess.fPositionAnswers = {mark, mark, mark};
+  // KA | KHA + NIKAHIT: two syllables, then one ligature and its mark.
+  env.SetText(U"\u1780\u1781\u17C6");
+  ASSERT_EQ(env.fComposer->DoShaping(1), 3);
+  EXPECT_EQ(env.Glyphs(), (std::vector<int>{0xE500, 0x17C6}));
+  ExpectLine(*env.fComposer, 3);
+  const zutest::FakeLayoutCall* markCall = nullptr;
+  for (const zutest::FakeLayoutCall& call : env.fAccess.fLayoutCalls)
+    if ((call.fFlags & kZuOTPosition) && call.fHasCallbacks &&
+        std::find(call.fTags.begin(), call.fTags.end(), kMark) != call.fTags.end())
+      markCall = &call;
+  ASSERT_NE(markCall, nullptr);
+  EXPECT_EQ(markCall->fTags, (std::vector<ZuOTTag>{T("abvm"), T("blwm"), T("mark")}));
+  EXPECT_EQ(markCall->fRanges, (std::vector<int32_t>{0, 1, 0, 1, 0, 1}));
+  EXPECT_EQ(markCall->fScript, "khmr");
+  EXPECT_EQ(markCall->fProcResults, std::vector<int>{1});
+}
