@@ -221,6 +221,27 @@ TEST(KhmerEngine, CircleDependsOnTheLineOnly) {
   }
 }
 
+// Letter spacing outside the ligature band makes the composer shape the
+// line a second time: a COENG after Latin at the line start gets its
+// circle in that attempt too, whatever the first one ended on.
+TEST(KhmerEngine, SecondAttemptGivesTheSameSyllables) {
+  Env env;
+  env.fComposer->SetFont(env.Add(KhmerFont(), 20), 10);
+  ZuJustificationParams params = kZuDefaultJustificationParams;
+  params.fOptLetterSpacing = 500;
+  env.fComposer->SetJustification(0, &params, 0);
+  env.SetText(U"a\u17D2\u1780");
+  EXPECT_EQ(env.fComposer->DoShaping(0), 3);
+  EXPECT_EQ(env.Glyphs(), (std::vector<int>{'a', int(DC), kKaSub}));
+  ExpectLine(*env.fComposer, 3);
+  std::vector<const zutest::FakeLayoutCall*> calls = SyllableCalls(env);
+  ASSERT_EQ(calls.size(), 2u);  // one syllable call per attempt
+  for (const zutest::FakeLayoutCall* call : calls) {
+    ASSERT_EQ(call->fGlyphsIn.size(), 4u);
+    EXPECT_EQ(call->fGlyphsIn[1].fGlyphID, int(DC));
+  }
+}
+
 // The font deletes a whole syllable, merges one into a ligature with a
 // mark after it, or fails: the log stays in step with the strikes.
 TEST(KhmerEngine, HostDeletesMergesOrFails) {

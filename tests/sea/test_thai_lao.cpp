@@ -64,6 +64,9 @@ const Row kRows[] = {
     {"LoneVowelSign", U"\u0E34", false, true, {0x0E34}, {}},
     {"LoneSaraAm", U"\u0E33", false, true, {0x0E33}, {}},
     {"PunctuationEndsSyllable", U"\u0E01\u0E48.", false, true, {0x0E01, 0xF70A, '.'}, {}},
+    // A Latin letter ends it too: the tone mark after it is shaped alone
+    // and stays plain.
+    {"LatinEndsSyllable", U"\u0E01a\u0E48", false, true, {0x0E01, 'a', 0x0E48}, {}},
     // A joiner ends the syllable: the mark after it is shaped alone (the
     // joiner itself ends as the space glyph).
     {"JoinerAfterConsonant", U"\u0E01\u200D\u0E48", false, true, {0x0E01, ' ', 0x0E48}, {}},

@@ -64,6 +64,8 @@ inline const Script kScripts[] = {
          U"\u0E0D\u0E38 \u0E10\u0E38 \u0E0E\u0E38 \u0E0F\u0E38",
          U"\u0E2C\u0E48 \u0E2C\u0E33",
          U"\u0E24\u0E48 \u0E26\u0E48",
+         // SARA AM after a lower vowel: the NIKHAHIT follows the consonant.
+         U"\u0E01\u0E38\u0E33 \u0E19\u0E38\u0E49\u0E33",
      }},
     {"Lao",
      HB_SCRIPT_LAO,
@@ -102,6 +104,8 @@ inline const Script kScripts[] = {
          U"\u1780\u1798\u17D2\u1796\u17BB\u1787\u17B6",
          U"\u1780\u17D2\u1780 \u1780\u17D2\u179A \u1780\u17C1 \u1780\u17BE",
          U"\u179F\u17CA\u17B8 \u179F\u17D2\u178F\u17D2\u179A\u17B8",
+         // Vowel signs without a base, at the text start and after a space.
+         U"\u17B6\u1780 \u17C1",
      }},
 };
 
@@ -133,6 +137,13 @@ inline const char* const kRuLu =
 inline const char* const kThaiGsub =
     "the engine takes the private-use variants when the font's GPOS has no Thai mark "
     "positioning; HarfBuzz takes them only when its GSUB has no \"thai\" script";
+inline const char* const kNikhahit =
+    "the NIKHAHIT of SARA AM follows the consonant, even before a lower vowel, and the "
+    "upper marks after it are chosen from there; HarfBuzz moves it only before the upper "
+    "marks next to the SARA AM";
+inline const char* const kCircle =
+    "the engine gives a dotted circle only to a COENG at the text start or after a space; "
+    "HarfBuzz to every broken cluster, a vowel sign without a base too";
 inline const std::map<std::string, const char*> kGlyphDifferences = {
     {"TlwgMono/TlwgMono-NoGSUB:5", kLoChula}, {"TlwgMono/TlwgMono-NoGSUB:6", kRuLu},
     {"TlwgMono/TlwgMono:1", kThaiGsub},       {"TlwgMono/TlwgMono:2", kThaiGsub},
@@ -141,6 +152,14 @@ inline const std::map<std::string, const char*> kGlyphDifferences = {
     {"KhmerMondulkiri:0", kSyllableCall}, {"KhmerMondulkiri:2", kSyllableCall},
     {"KhmerMondulkiri:3", kSyllableCall}, {"KhmerBusra:0", kSyllableCall},
     {"KhmerBusra:2", kSyllableCall},      {"KhmerBusra:3", kSyllableCall},
+    {"NotoSansThai-Regular:7", kNikhahit}, {"NotoSerifThai-Regular:7", kNikhahit},
+    {"NotoLoopedThai-Regular:7", kNikhahit}, {"Garuda:7", kNikhahit},
+    {"Loma:7", kNikhahit}, {"Norasi:7", kNikhahit}, {"Waree:7", kNikhahit},
+    {"TlwgMono/TlwgMono-NoGSUB:7", kNikhahit}, {"TlwgMono/TlwgMono:7", kNikhahit},
+    {"NotoSansThai-NoGPOS:7", kNikhahit},
+    {"NotoSansKhmer-Regular:4", kCircle}, {"NotoSerifKhmer-Regular:4", kCircle},
+    {"KhmerOS:4", kCircle}, {"KhmerOSsys:4", kCircle},
+    {"KhmerMondulkiri:4", kCircle}, {"KhmerBusra:4", kCircle},
 };
 
 }  // namespace seahost
