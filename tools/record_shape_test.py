@@ -21,9 +21,11 @@ does not depend on the installed font versions.
       Subsets every font again and shapes every case again (use after a
       HarfBuzz or font update; the changed lines are printed).
 
-  record_shape_test.py --check
-      Shapes every case on its committed subset and on the subset's source
-      font and prints the cases where the two differ (status 1 if any).
+  record_shape_test.py --check [SUBSET]...
+      Shapes every case on its committed subset (all, or those named, as
+      NotoSansLao-Regular.ttf) and on the subset's source font and prints
+      the subsets where the two differ (status 1 if any). A SUBSET given as
+      a path checks that file in place of the committed subset of its name.
 
 Every case is shaped with hb-shape's defaults and ltra, ltrm, rtla, rtlm, frac,
 numr and dnom off, plus --features. A font's subset keeps the code points of
@@ -359,19 +361,24 @@ def refresh(fonts, sources, new_cases=()):
     write_differences(table)
 
 
-def check(sources):
-    """Every committed subset shapes every case of its font as the source
-    font does; prints those that do not."""
+def check(sources, names):
+    """Every committed subset named (all when none are) shapes every case of
+    its font as the source font does; prints those that do not."""
     files = {p: read_tests(p) for p in all_tests_files()}
     table = read_differences()
     bad = 0
-    for name in sorted(sources):
+    for given in names or sorted(sources):
+        name = os.path.basename(given)
+        path = given if os.sep in given else os.path.join(FONT_DIR, name)
+        if name not in sources:
+            print("%s: no such subset in %s" % (name, SOURCES))
+            bad += 1
+            continue
         if not os.path.exists(sources[name]):
             print("%s: the source font %s is not installed" % (name, sources[name]))
             bad += 1
             continue
-        unlike = first_unlike(os.path.join(FONT_DIR, name), sources[name],
-                              cases_of(name, files, table))
+        unlike = first_unlike(path, sources[name], cases_of(name, files, table))
         if unlike:
             print("%s:\n%s" % (name, unlike))
             bad += 1
@@ -386,13 +393,13 @@ def main():
     ap.add_argument("--level", type=int)
     ap.add_argument("--missing-ok", action="store_true")
     ap.add_argument("--rerecord", action="store_true")
-    ap.add_argument("--check", action="store_true")
+    ap.add_argument("--check", nargs="*", metavar="SUBSET")
     ap.add_argument("tests", nargs="?")
     ap.add_argument("text", nargs="?")
     a = ap.parse_args()
     sources = read_sources()
-    if a.check:
-        sys.exit(check(sources))
+    if a.check is not None:
+        sys.exit(check(sources, a.check))
     if a.rerecord:
         refresh(sorted(sources), sources)
         return
