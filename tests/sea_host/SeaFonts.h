@@ -5,6 +5,7 @@
 
 #include <hb.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -108,6 +109,12 @@ inline const Script kScripts[] = {
          U"\u17B6\u1780 \u17C1",
      }},
 };
+
+// The font and the file HarfBuzz shapes are installed.
+inline bool Installed(const Font& font) {
+  return std::filesystem::exists(font.fPath) &&
+         (font.fOracle.empty() || std::filesystem::exists(font.fOracle));
+}
 
 // A font's name in the tables of differences: its PostScript name, and
 // the stem of the file HarfBuzz shapes when that is another file.

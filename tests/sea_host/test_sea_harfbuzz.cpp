@@ -85,10 +85,8 @@ TEST_F(SeaOnHost, LinesMatchHarfBuzzButForTheListedDifferences) {
   std::set<std::string> seen;
   for (const Script& script : kScripts) {
     for (const Font& font : script.fFonts) {
-      if (!std::filesystem::exists(font.fPath) ||
-          (!font.fOracle.empty() && !std::filesystem::exists(font.fOracle))) {
+      if (!seahost::Installed(font))
         ZU_SKIP_MISSING() << font.fPath << " is missing (" << font.fPackage << ")";
-      }
       ZuFontDict* dict = fAccess.FindFont(font.fName);
       if (!dict) {
         ASSERT_GE(fAccess.AddPath(font.fPath), 1) << font.fPath;

@@ -5,7 +5,6 @@
 // with its reason. A listed difference that now agrees fails too.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ComposedGlyphs.h"
 #include "ShapeCorpus.h"
 #include "ZuHostFontAccess.h"
 #include "ZuShapeLine.h"
@@ -85,12 +85,7 @@ bool Compose(ZuFontDict* font, const std::u32string& text, std::vector<shapetest
   spec.runs.push_back(run);
   zushape::ShapedLine shaped;
   if (session.Compose(spec, &shaped, error) != 0) return false;
-  for (const zushape::ShapedGlyph& g : shaped.glyphs) {
-    float scale = float(zushape::UnitsPerEm(g.font)) / shaped.size;
-    auto units = [scale](float v) { return int(std::lround(double(v) * scale)); };
-    out->push_back({zushape::GlyphName(session.Access(), g.font, g.glyph), g.cluster, units(g.dx),
-                    units(g.dy + g.y), units(g.ax), 0});
-  }
+  *out = shapetest::ComposedGlyphs(session, shaped);
   return true;
 }
 
@@ -104,10 +99,8 @@ TEST(SeaPositions, AdvancesAndOffsetsMatchHarfBuzzButForTheListedDifferences) {
   std::set<std::string> seen;
   for (const Script& script : kScripts) {
     for (const Font& font : script.fFonts) {
-      if (!std::filesystem::exists(font.fPath) ||
-          (!font.fOracle.empty() && !std::filesystem::exists(font.fOracle))) {
+      if (!seahost::Installed(font))
         ZU_SKIP_MISSING() << font.fPath << " is missing (" << font.fPackage << ")";
-      }
       ZuFontDict* dict = TheSession().AddFontFile(font.fPath);
       ASSERT_NE(dict, nullptr) << font.fPath;
       int agree = 0, compared = 0;
