@@ -87,7 +87,9 @@ def text_code_points(text):
 def hb_shape(font, options, cps):
     env = dict(os.environ, LC_ALL="C", LANG="C")
     env.pop("LANGUAGE", None)
-    cmd = ["hb-shape", "--unicodes=" + format_code_points(cps)] + options.split() + [font]
+    # The OpenType shaper only: a whole font with Graphite tables would
+    # otherwise be shaped by other rules than its subset, which has none.
+    cmd = ["hb-shape", "--shapers=ot", "--unicodes=" + format_code_points(cps)] + options.split() + [font]
     res = subprocess.run(cmd, capture_output=True, text=True, env=env)
     if res.returncode != 0:
         fail("hb-shape failed: %s\n%s" % (" ".join(cmd), res.stderr))
