@@ -1,12 +1,14 @@
 // The one-value properties the library asks per character (bidi classes,
 // script, kind, mirror presence), answered from a compact two-stage table
-// that pre-initialisation builds from the character records: a block
-// number per 128 code points, then a property row number per code point.
-// Inline for the library's own callers; valid after pre-initialisation
-// (before it every code point answers the default record's row, without
-// the legacy classes of the private-use ranges).
+// built from the character records: a block number per 128 code points,
+// then a property row number per code point. The table is built on the
+// first query that needs it, once per initialisation of the records, so
+// that a host pays for it only when it asks per character. The inline
+// accessors are for the library's own callers, valid once
+// ZuUDEnsureCharProps() answered true.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "zuvari/ZuUnicodeData.h"
@@ -33,8 +35,8 @@ extern uint8_t gZuUDPropsRows[kZuUDPropsMaxBlocks * kZuUDPropsBlock];
 extern ZuUDCharProps gZuUDProps[256];
 // The bidi class of each row, apart for the shortest way to it.
 extern uint8_t gZuUDBidiOfRow[256];
-// Set once the table is built.
-extern bool gZuUDPropsReady;
+// Set once the table is built and answers (published with release order).
+extern std::atomic<bool> gZuUDPropsReady;
 
 inline unsigned ZuUDPropsRowOf(unsigned int codePoint) {
   if (codePoint > kZuUDLastCodePoint) return 0;
@@ -51,7 +53,11 @@ inline uint16_t ZuUDBidiClassOf(unsigned int codePoint) {
   return gZuUDBidiOfRow[ZuUDPropsRowOf(codePoint)];
 }
 
-// Builds the table from the records (at pre-initialisation, after the
-// records are inflated); false when it would not fit, and the queries then
-// read the records.
+// Builds the table from the records; false when it would not fit, and the
+// queries then read the records.
 bool ZuUDBuildCharProps();
+
+// Whether the table answers, building it on the first call after the
+// records are inflated. A thread that finds another one building it gets
+// false and reads the records meanwhile.
+bool ZuUDEnsureCharProps();

@@ -21,9 +21,14 @@ uint8_t gZuUDPropsRows[kZuUDPropsMaxBlocks * kZuUDPropsBlock];
 // Row 0 is the default record's.
 ZuUDCharProps gZuUDProps[256] = {{kZuDSL, kZuDSL, 1, kZuUDNoMirror, 0}};
 uint8_t gZuUDBidiOfRow[256] = {kZuDSL};
-bool gZuUDPropsReady = false;
+constinit std::atomic<bool> gZuUDPropsReady{false};
 
 namespace {
+
+// Whether the compact table is still to build for the records inflated
+// last, being built, or built (whether or not it fits).
+enum : int { kPropsToBuild = 0, kPropsBuilding = 1, kPropsBuilt = 2 };
+constinit std::atomic<int> gZuUDPropsState{kPropsToBuild};
 
 // Set once the three tables are inflated; until then (or when inflation
 // failed) every code point answers the default record.
@@ -188,16 +193,17 @@ bool SameProps(const ZuUDCharProps& a, const ZuUDCharProps& b) {
 }  // namespace
 
 bool ZuUDBuildCharProps() {
-  gZuUDPropsReady = false;
   ZuUDCharProps* rows = gZuUDProps;
   int rowCount = 1;  // row 0: the default record's
   rows[0] = PropsOf(kDefaultRecord, 0);
+  int last = 0;  // neighbours mostly share their row
   auto rowOf = [&](const ZuUDCharProps& p) -> int {
+    if (SameProps(rows[last], p)) return last;
     for (int i = 0; i < rowCount; ++i)
-      if (SameProps(rows[i], p)) return i;
+      if (SameProps(rows[i], p)) return last = i;
     if (rowCount == 256) return -1;
     rows[rowCount] = p;
-    return rowCount++;
+    return last = rowCount++;
   };
   // Blocks are built in place, each after the distinct ones before it.
   unsigned blockCount = 0;
@@ -231,12 +237,26 @@ bool ZuUDBuildCharProps() {
     return false;
   }
   for (int i = 0; i < rowCount; ++i) gZuUDBidiOfRow[i] = rows[i].fBidi;
-  gZuUDPropsReady = true;
   return true;
+}
+
+bool ZuUDEnsureCharProps() {
+  if (gZuUDPropsReady.load(std::memory_order_acquire)) return true;
+  int expected = kPropsToBuild;
+  if (!gZuUDReady ||
+      !gZuUDPropsState.compare_exchange_strong(expected, kPropsBuilding, std::memory_order_acquire))
+    return false;
+  bool fits = ZuUDBuildCharProps();
+  gZuUDPropsReady.store(fits, std::memory_order_release);
+  gZuUDPropsState.store(kPropsBuilt, std::memory_order_release);
+  return fits;
 }
 
 int ZuUDInitialize() {
   gZuUDReady = false;
+  // The compact table follows the records: built again on its next use.
+  gZuUDPropsReady.store(false, std::memory_order_release);
+  gZuUDPropsState.store(kPropsToBuild, std::memory_order_release);
   int status = Inflate(gCharacterPool, sizeof(gCharacterPool),
                        gZippedCharacterPool, kZuUDZippedCharacterPoolSize);
   if (status == Z_OK)
@@ -252,7 +272,6 @@ int ZuUDInitialize() {
     return status == Z_MEM_ERROR ? kZuErrNoMemory : -1;
   }
   gZuUDReady = true;
-  ZuUDBuildCharProps();
   return 0;
 }
 
@@ -311,11 +330,12 @@ __attribute__((noinline)) int GetFromRecord(unsigned int codePoint, unsigned sho
 }
 
 // The one-value selectors that are asked per character answer from the
-// compact table; everything else, and every bad argument, from the records.
+// compact table (built here on first use); everything else, and every bad
+// argument, from the records.
 __attribute__((noinline)) int GetQuickOrFromRecord(unsigned int codePoint,
                                                    unsigned short selector, void* buffer,
                                                    int* size) {
-  if (size && buffer && gZuUDPropsReady) {
+  if (size && buffer && ZuUDEnsureCharProps()) {
     unsigned property = selector & 0xFF;
     if (property == ZuUDBidiClass || property == ZuUDBidiClassLegacy) {
       int room = *size;
@@ -355,8 +375,8 @@ __attribute__((noinline)) int GetQuickOrFromRecord(unsigned int codePoint,
 // The bidi class, asked most, takes the shortest way.
 int ZuUDGetCharacterProperty(unsigned int codePoint, unsigned short selector,
                              void* buffer, int* size) {
-  if ((selector & 0xFF) == ZuUDBidiClass && size && buffer && *size >= 2 && gZuUDPropsReady)
-      [[likely]] {
+  if ((selector & 0xFF) == ZuUDBidiClass && size && buffer && *size >= 2 &&
+      gZuUDPropsReady.load(std::memory_order_acquire)) [[likely]] {
     *size = 2;
     uint16_t v = ZuUDBidiClassOf(codePoint);
     std::memcpy(buffer, &v, 2);
