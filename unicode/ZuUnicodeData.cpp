@@ -329,58 +329,82 @@ __attribute__((noinline)) int GetFromRecord(unsigned int codePoint, unsigned sho
   }
 }
 
-// The one-value selectors that are asked per character answer from the
-// compact table (built here on first use); everything else, and every bad
-// argument, from the records.
-__attribute__((noinline)) int GetQuickOrFromRecord(unsigned int codePoint,
-                                                   unsigned short selector, void* buffer,
-                                                   int* size) {
-  if (size && buffer && ZuUDEnsureCharProps()) {
-    unsigned property = selector & 0xFF;
-    if (property == ZuUDBidiClass || property == ZuUDBidiClassLegacy) {
-      int room = *size;
+// The mirror list of a character from its record, out of line so that the
+// quick answers need no stack frame.
+__attribute__((noinline)) int PutMirror(unsigned int codePoint, void* buffer, int* size) {
+  uint32_t one = 0;
+  return PutListUTF32(FindList(Lookup(codePoint), ZuUDMirror, one), buffer, size);
+}
+
+// The one-value selectors that are asked per character, from the compact
+// table; the mirror list too when it is empty or one character long; the
+// rest from the records.
+inline int GetQuick(unsigned int codePoint, unsigned short selector, void* buffer, int* size) {
+  int room = *size;
+  switch (selector) {
+    case ZuUDBidiClass:
+    case ZuUDBidiClassLegacy: {
       *size = 2;
       if (room < 2) return kZuUDBufferTooSmall;
       const ZuUDCharProps& p = ZuUDPropsOf(codePoint);
-      uint16_t v = property == ZuUDBidiClass ? p.fBidi : p.fLegacyBidi;
+      uint16_t v = selector == ZuUDBidiClass ? p.fBidi : p.fLegacyBidi;
       std::memcpy(buffer, &v, 2);
       return kZuUDOK;
     }
-    if (property == ZuUDScript && *size >= 2) {
+    case ZuUDScript: {
+      if (room < 2) break;
       int16_t v = ZuUDPropsOf(codePoint).fScript;
       std::memcpy(buffer, &v, 2);
       return kZuUDOK;
     }
-    if (property == ZuUDMirror && (selector >> 8) == 0 &&
-        (ZuUDPropsOf(codePoint).fFlags & kZuUDNoMirror)) {
-      // The empty list: its terminator alone.
-      int room = *size;
-      *size = 0;
-      if (room < 4) return kZuUDBufferTooSmall;
-      std::memset(buffer, 0, 4);
-      return kZuUDOK;
+    case ZuUDMirror: {
+      uint8_t flags = ZuUDPropsOf(codePoint).fFlags;
+      if (flags & kZuUDNoMirror) {
+        // The empty list: its terminator alone.
+        *size = 0;
+        if (room < 4) return kZuUDBufferTooSmall;
+        std::memset(buffer, 0, 4);
+        return kZuUDOK;
+      }
+      if (flags & kZuUDOneMirror) return PutMirror(codePoint, buffer, size);
+      break;
     }
-    if (property == ZuUDCharKind && *size >= 4) {
+    case ZuUDCharKind: {
+      if (room < 4) break;
       int32_t v = ZuUDPropsOf(codePoint).fKind;
       *size = 4;
       std::memcpy(buffer, &v, 4);
       return kZuUDOK;
     }
+    default:
+      break;
   }
+  return GetFromRecord(codePoint, selector, buffer, size);
+}
+
+// The quick selectors once the compact table is built (here, on first
+// use); everything else, and every bad argument, from the records.
+__attribute__((noinline)) int GetQuickOrFromRecord(unsigned int codePoint,
+                                                   unsigned short selector, void* buffer,
+                                                   int* size) {
+  if (size && buffer && ZuUDEnsureCharProps()) return GetQuick(codePoint, selector, buffer, size);
   return GetFromRecord(codePoint, selector, buffer, size);
 }
 
 }  // namespace
 
-// The bidi class, asked most, takes the shortest way.
+// The bidi class, asked most, takes the shortest way, then the other
+// selectors asked per character.
 int ZuUDGetCharacterProperty(unsigned int codePoint, unsigned short selector,
                              void* buffer, int* size) {
-  if ((selector & 0xFF) == ZuUDBidiClass && size && buffer && *size >= 2 &&
-      gZuUDPropsReady.load(std::memory_order_acquire)) [[likely]] {
-    *size = 2;
-    uint16_t v = ZuUDBidiClassOf(codePoint);
-    std::memcpy(buffer, &v, 2);
-    return kZuUDOK;
+  if (size && buffer && gZuUDPropsReady.load(std::memory_order_acquire)) [[likely]] {
+    if (selector == ZuUDBidiClass && *size >= 2) [[likely]] {
+      *size = 2;
+      uint16_t v = ZuUDBidiClassOf(codePoint);
+      std::memcpy(buffer, &v, 2);
+      return kZuUDOK;
+    }
+    return GetQuick(codePoint, selector, buffer, size);
   }
   return GetQuickOrFromRecord(codePoint, selector, buffer, size);
 }
