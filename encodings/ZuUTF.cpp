@@ -148,50 +148,75 @@ inline void PutAscii(const uint8_t* in, U* out, unsigned count) {
   }
 }
 
-// UTF-8 bytes to code points, as strict as UTF8ToUnicode. Each turn takes
-// the ASCII bytes that open the next eight at once, then one sequence read
-// without branching on its length: its four bytes are loaded together,
-// checked and assembled by table. Units never outnumber bytes, so eight
-// units of room hold whatever eight bytes give.
+// Reads the sequence that opens four loaded bytes (little-endian) without
+// branching on its length: false when it is not a whole, shortest form of
+// a scalar value (ASCII included).
+inline bool ReadSequence(uint32_t w, uint32_t& v, int& len) {
+  uint32_t b0 = w & 0xFF;
+  // A continuation byte as lead reads as length 1 and is refused with the
+  // other bytes that start no sequence (C0, C1, F5-FF).
+  len = int(kLengthByNibble >> (4 * (b0 >> 4)) & 0xF);
+  bool lead = (b0 < 0x80) | (b0 - 0xC2 <= 0xF4 - 0xC2);
+  v = ((b0 & kLeadMask[len]) << 18 | (w >> 8 & 0x3F) << 12 | (w >> 16 & 0x3F) << 6 |
+       (w >> 24 & 0x3F)) >>
+      (6 * (4 - len));
+  bool bad = !lead | ((w & kFollowMask[len]) != kFollowBits[len]) | (v < kLowest[len]) |
+             (v > 0x10FFFF) | (v - 0xD800 <= 0xDFFF - 0xD800);
+  return !bad;
+}
+
+inline uint32_t Load4(const uint8_t* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+  return w;
+}
+
+// UTF-8 bytes to code points, as strict as UTF8ToUnicode. While eight bytes
+// and eight units of room are left (units never outnumber bytes), each turn
+// takes the ASCII bytes that open the next eight at once, then one
+// sequence by ReadSequence. Then sequence by sequence while four bytes are
+// left, and the last three bytes one by one while they are ASCII.
 struct UTF8DecodeRun {
   template <class U>
   void operator()(const uint8_t* in, int n, U* out, int room, int& used, int& written) const {
     int i = 0, o = 0;
-    for (;;) {
-      if (n - i >= 8 && room - o >= 8) {
-        uint64_t w8;
-        std::memcpy(&w8, in + i, 8);
-        if constexpr (std::endian::native == std::endian::big) w8 = __builtin_bswap64(w8);
-        uint64_t high = w8 & 0x8080808080808080ull;
-        if (!high) {
-          for (int k = 0; k < 8; ++k) out[o + k] = U(in[i + k]);
-          i += 8;
-          o += 8;
-          continue;
-        }
-        // The ASCII bytes before the first that is not (none to seven).
-        unsigned ascii = unsigned(std::countr_zero(high)) >> 3;
-        if (ascii) {
-          PutAscii(in + i, out + o, ascii);
-          i += int(ascii);
-          o += int(ascii);
-        }
+    uint32_t v;
+    int len;
+    while (n - i >= 8 && room - o >= 8) {
+      uint64_t w8;
+      std::memcpy(&w8, in + i, 8);
+      if constexpr (std::endian::native == std::endian::big) w8 = __builtin_bswap64(w8);
+      uint64_t high = w8 & 0x8080808080808080ull;
+      if (!high) {
+        for (int k = 0; k < 8; ++k) out[o + k] = U(in[i + k]);
+        i += 8;
+        o += 8;
+        continue;
       }
-      if (n - i < 4 || o >= room) break;
-      uint32_t w;
-      std::memcpy(&w, in + i, 4);
-      if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
-      uint32_t b0 = w & 0xFF;
-      // A continuation byte as lead reads as length 1 and is refused with
-      // the other bytes that start no sequence (C0, C1, F5-FF).
-      int len = int(kLengthByNibble >> (4 * (b0 >> 4)) & 0xF);
-      bool lead = (b0 < 0x80) | (b0 - 0xC2 <= 0xF4 - 0xC2);
-      uint32_t v = ((b0 & kLeadMask[len]) << 18 | (w >> 8 & 0x3F) << 12 | (w >> 16 & 0x3F) << 6 |
-                    (w >> 24 & 0x3F)) >>
-                   (6 * (4 - len));
-      bool bad = !lead | ((w & kFollowMask[len]) != kFollowBits[len]) | (v < kLowest[len]) |
-                 (v > 0x10FFFF) | (v - 0xD800 <= 0xDFFF - 0xD800);
-      if (bad) break;
+      // The ASCII bytes before the first that is not (none to seven).
+      unsigned ascii = unsigned(std::countr_zero(high)) >> 3;
+      if (ascii) {
+        PutAscii(in + i, out + o, ascii);
+        i += int(ascii);
+        o += int(ascii);
+      }
+      if (n - i < 4 || !ReadSequence(Load4(in + i), v, len)) break;
+      if (sizeof(U) == 2 && v > 0xFFFF) {
+        if (!PutWhole(v, out, room, o)) break;
+      } else {
+        out[o++] = U(v);
+      }
+      i += len;
+    }
+    while (o < room) {
+      if (n - i < 4) {
+        // The last bytes: ASCII here, the rest to the steps.
+        if (i == n || in[i] >= 0x80) break;
+        out[o++] = U(in[i++]);
+        continue;
+      }
+      if (!ReadSequence(Load4(in + i), v, len)) break;
       if (sizeof(U) == 2 && v > 0xFFFF) {
         if (!PutWhole(v, out, room, o)) break;
       } else {
