@@ -29,19 +29,23 @@ constexpr unsigned kZuUDPropsBlock = 128;
 constexpr unsigned kZuUDPropsBlocks = (kZuUDLastCodePoint + 1) / kZuUDPropsBlock;
 constexpr unsigned kZuUDPropsMaxBlocks = 256;
 
-// Per block of 128 code points, the offset of its rows in gZuUDPropsRows.
-extern uint16_t gZuUDPropsBlockAt[kZuUDPropsBlocks];
-extern uint8_t gZuUDPropsRows[kZuUDPropsMaxBlocks * kZuUDPropsBlock];
+// The table in one piece, so that one address reaches all of it.
+struct ZuUDPropsTable {
+  // Per block of 128 code points, the offset of its rows in fRows.
+  uint16_t fBlockAt[kZuUDPropsBlocks];
+  // The bidi class of each row, apart for the shortest way to it.
+  uint8_t fBidiOfRow[256];
+  uint8_t fRows[kZuUDPropsMaxBlocks * kZuUDPropsBlock];
+};
+extern ZuUDPropsTable gZuUDPropsTable;
 extern ZuUDCharProps gZuUDProps[256];
-// The bidi class of each row, apart for the shortest way to it.
-extern uint8_t gZuUDBidiOfRow[256];
 // Set once the table is built and answers (published with release order).
 extern std::atomic<bool> gZuUDPropsReady;
 
 inline unsigned ZuUDPropsRowOf(unsigned int codePoint) {
   if (codePoint > kZuUDLastCodePoint) return 0;
-  return gZuUDPropsRows[gZuUDPropsBlockAt[codePoint / kZuUDPropsBlock] +
-                        codePoint % kZuUDPropsBlock];
+  return gZuUDPropsTable.fRows[gZuUDPropsTable.fBlockAt[codePoint / kZuUDPropsBlock] +
+                               codePoint % kZuUDPropsBlock];
 }
 inline const ZuUDCharProps& ZuUDPropsOf(unsigned int codePoint) {
   return gZuUDProps[ZuUDPropsRowOf(codePoint)];
@@ -50,7 +54,7 @@ inline bool ZuUDHasOneMirror(unsigned int codePoint) {
   return ZuUDPropsOf(codePoint).fFlags & kZuUDOneMirror;
 }
 inline uint16_t ZuUDBidiClassOf(unsigned int codePoint) {
-  return gZuUDBidiOfRow[ZuUDPropsRowOf(codePoint)];
+  return gZuUDPropsTable.fBidiOfRow[ZuUDPropsRowOf(codePoint)];
 }
 
 // Builds the table from the records; false when it would not fit, and the

@@ -16,11 +16,9 @@ ZuUDRecord gUnicodeDatabase[kZuUDRecordCount];
 char gStringPool[kZuUDStringPoolSize];
 uint32_t gCharacterPool[kZuUDCharacterPoolCount];
 
-uint16_t gZuUDPropsBlockAt[kZuUDPropsBlocks];
-uint8_t gZuUDPropsRows[kZuUDPropsMaxBlocks * kZuUDPropsBlock];
-// Row 0 is the default record's.
+// Zero until built (no memory before); row 0 is the default record's.
+constinit ZuUDPropsTable gZuUDPropsTable{};
 ZuUDCharProps gZuUDProps[256] = {{kZuDSL, kZuDSL, 1, kZuUDNoMirror, 0}};
-uint8_t gZuUDBidiOfRow[256] = {kZuDSL};
 constinit std::atomic<bool> gZuUDPropsReady{false};
 
 namespace {
@@ -213,7 +211,7 @@ bool ZuUDBuildCharProps() {
       fits = false;
       break;
     }
-    uint8_t* block = gZuUDPropsRows + blockCount * kZuUDPropsBlock;
+    uint8_t* block = gZuUDPropsTable.fRows + blockCount * kZuUDPropsBlock;
     for (unsigned k = 0; k < kZuUDPropsBlock && fits; ++k) {
       unsigned int c = b * kZuUDPropsBlock + k;
       const ZuUDRecord& r = Lookup(c);
@@ -224,19 +222,19 @@ bool ZuUDBuildCharProps() {
     }
     unsigned found = 0;
     while (found < blockCount &&
-           std::memcmp(gZuUDPropsRows + found * kZuUDPropsBlock, block, kZuUDPropsBlock) != 0)
+           std::memcmp(gZuUDPropsTable.fRows + found * kZuUDPropsBlock, block, kZuUDPropsBlock) != 0)
       ++found;
     if (found == blockCount) ++blockCount;
-    gZuUDPropsBlockAt[b] = uint16_t(found * kZuUDPropsBlock);
+    gZuUDPropsTable.fBlockAt[b] = uint16_t(found * kZuUDPropsBlock);
   }
   if (!fits) {
     // Every code point back to the default row; the queries read the
     // records.
-    std::memset(gZuUDPropsBlockAt, 0, sizeof gZuUDPropsBlockAt);
-    std::memset(gZuUDPropsRows, 0, sizeof gZuUDPropsRows);
+    std::memset(gZuUDPropsTable.fBlockAt, 0, sizeof gZuUDPropsTable.fBlockAt);
+    std::memset(gZuUDPropsTable.fRows, 0, sizeof gZuUDPropsTable.fRows);
     return false;
   }
-  for (int i = 0; i < rowCount; ++i) gZuUDBidiOfRow[i] = rows[i].fBidi;
+  for (int i = 0; i < rowCount; ++i) gZuUDPropsTable.fBidiOfRow[i] = rows[i].fBidi;
   return true;
 }
 
@@ -341,43 +339,37 @@ __attribute__((noinline)) int PutMirror(unsigned int codePoint, void* buffer, in
 // rest from the records.
 inline int GetQuick(unsigned int codePoint, unsigned short selector, void* buffer, int* size) {
   int room = *size;
-  switch (selector) {
-    case ZuUDBidiClass:
-    case ZuUDBidiClassLegacy: {
-      *size = 2;
-      if (room < 2) return kZuUDBufferTooSmall;
-      const ZuUDCharProps& p = ZuUDPropsOf(codePoint);
-      uint16_t v = selector == ZuUDBidiClass ? p.fBidi : p.fLegacyBidi;
-      std::memcpy(buffer, &v, 2);
+  // The mirror list first, the one that answers most often without a value.
+  if (selector == ZuUDMirror) {
+    uint8_t flags = ZuUDPropsOf(codePoint).fFlags;
+    if (flags & kZuUDNoMirror) {
+      // The empty list: its terminator alone.
+      *size = 0;
+      if (room < 4) return kZuUDBufferTooSmall;
+      std::memset(buffer, 0, 4);
       return kZuUDOK;
     }
-    case ZuUDScript: {
-      if (room < 2) break;
+    if (flags & kZuUDOneMirror) return PutMirror(codePoint, buffer, size);
+  } else if (selector == ZuUDScript) {
+    if (room >= 2) {
       int16_t v = ZuUDPropsOf(codePoint).fScript;
       std::memcpy(buffer, &v, 2);
       return kZuUDOK;
     }
-    case ZuUDMirror: {
-      uint8_t flags = ZuUDPropsOf(codePoint).fFlags;
-      if (flags & kZuUDNoMirror) {
-        // The empty list: its terminator alone.
-        *size = 0;
-        if (room < 4) return kZuUDBufferTooSmall;
-        std::memset(buffer, 0, 4);
-        return kZuUDOK;
-      }
-      if (flags & kZuUDOneMirror) return PutMirror(codePoint, buffer, size);
-      break;
-    }
-    case ZuUDCharKind: {
-      if (room < 4) break;
+  } else if (selector == ZuUDCharKind) {
+    if (room >= 4) {
       int32_t v = ZuUDPropsOf(codePoint).fKind;
       *size = 4;
       std::memcpy(buffer, &v, 4);
       return kZuUDOK;
     }
-    default:
-      break;
+  } else if (selector == ZuUDBidiClass || selector == ZuUDBidiClassLegacy) {
+    *size = 2;
+    if (room < 2) return kZuUDBufferTooSmall;
+    const ZuUDCharProps& p = ZuUDPropsOf(codePoint);
+    uint16_t v = selector == ZuUDBidiClass ? p.fBidi : p.fLegacyBidi;
+    std::memcpy(buffer, &v, 2);
+    return kZuUDOK;
   }
   return GetFromRecord(codePoint, selector, buffer, size);
 }
