@@ -28,6 +28,7 @@ constexpr uint8_t kZuUDNoMirror = 0x2;
 constexpr unsigned kZuUDPropsBlock = 128;
 constexpr unsigned kZuUDPropsBlocks = (kZuUDLastCodePoint + 1) / kZuUDPropsBlock;
 constexpr unsigned kZuUDPropsMaxBlocks = 256;
+static_assert(256 % kZuUDPropsBlock == 0, "a block lies within one page of the records");
 
 // The table in one piece, so that one address reaches all of it.
 struct ZuUDPropsTable {

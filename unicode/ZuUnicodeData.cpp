@@ -212,7 +212,12 @@ bool ZuUDBuildCharProps() {
       break;
     }
     uint8_t* block = gZuUDPropsTable.fRows + blockCount * kZuUDPropsBlock;
-    for (unsigned k = 0; k < kZuUDPropsBlock && fits; ++k) {
+    unsigned int first = b * kZuUDPropsBlock;
+    // A page without records is the default row throughout (but for the
+    // legacy private-use ranges).
+    bool plainPage = !gUnicodeDatabaseMainTable[first >> 8] && !(first >= 0xF000 && first <= 0xF6FF);
+    if (plainPage) std::memset(block, 0, kZuUDPropsBlock);
+    for (unsigned k = 0; k < kZuUDPropsBlock && fits && !plainPage; ++k) {
       unsigned int c = b * kZuUDPropsBlock + k;
       const ZuUDRecord& r = Lookup(c);
       bool plain = &r == &kDefaultRecord && !(c >= 0xF000 && c <= 0xF6FF);
