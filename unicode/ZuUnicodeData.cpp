@@ -347,10 +347,10 @@ inline int GetQuick(unsigned int codePoint, unsigned short selector, void* buffe
   // The mirror list first, the one that answers most often without a value.
   if (selector == ZuUDMirror) {
     uint8_t flags = ZuUDPropsOf(codePoint).fFlags;
-    if (flags & kZuUDNoMirror) {
+    if (flags & kZuUDNoMirror) [[likely]] {
       // The empty list: its terminator alone.
       *size = 0;
-      if (room < 4) return kZuUDBufferTooSmall;
+      if (room < 4) [[unlikely]] return kZuUDBufferTooSmall;
       std::memset(buffer, 0, 4);
       return kZuUDOK;
     }
