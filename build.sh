@@ -62,6 +62,7 @@ TSAN_TESTS=(
   "test_keyboard:KeyboardMutex.*"
   "test_composer_fonts:FontBase.TwoThreads*:FontCache.Concurrent*:FontCache.InvalidateWaits*:FontSvr.TwoThreads*"
   "test_encodings_8bit:CodePageRuns.ConcurrentFirstUsesAgree"
+  "test_unicode:CharProps.ConcurrentFirstQueriesAgree"
 )
 
 configure_tsan() {
