@@ -35,7 +35,7 @@ struct Options {
   bool showRuns = false, names = true;
   int method = 1;
   uint32_t align = kZuJustAlignMask;
-  int lastAlign = -1;  // -1: as align
+  uint32_t lastAlign = 0;
   std::vector<zushape::LineSpec::TabStop> tabs;
   float autoInterval = 0, autoOffset = 0;
 };
@@ -177,9 +177,8 @@ int main(int argc, char** argv) {
     } else if (Value(a, "--align", &v)) {
       if (!Alignment(v, &o.align)) return Usage("--align takes start, end, center or justify");
     } else if (Value(a, "--last-align", &v)) {
-      uint32_t last = 0;
-      if (!Alignment(v, &last)) return Usage("--last-align takes start, end, center or justify");
-      o.lastAlign = int(last);
+      if (!Alignment(v, &o.lastAlign))
+        return Usage("--last-align takes start, end, center or justify");
     } else if (Value(a, "--tab", &v)) {
       zushape::LineSpec::TabStop tab;
       if (!ParseTab(v, &tab))
@@ -259,7 +258,7 @@ int main(int argc, char** argv) {
       line.width = o.width;
       line.method = o.method;
       line.align = o.align;
-      line.lastAlign = o.lastAlign < 0 ? o.align : uint32_t(o.lastAlign);
+      line.lastAlign = o.lastAlign;
       line.tabs = o.tabs;
       line.autoTabInterval = o.autoInterval;
       line.autoTabOffset = o.autoOffset;
