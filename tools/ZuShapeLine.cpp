@@ -114,6 +114,7 @@ class StyleClient : public CalyraStyleClientControl {
   void GetStyleDiacUserOffsets(void*, float& x, float& y) override { x = y = 0; }
   CalyraExceptionKind GetCharException(void*, unsigned int ch, int&, float&) override {
     if (ch == 0x20) return kCalyraExceptionWordSpace;
+    if (ch == 0x09) return kCalyraExceptionTab;
     if (HiddenIgnorable(ch)) return kCalyraExceptionHidden;
     return kCalyraExceptionNone;
   }
@@ -390,8 +391,26 @@ int Session::Compose(const LineSpec& line, ShapedLine* out, std::string* error) 
   if (status == 0) status = c->SetLevels(line.baseLevel, levels.data());
   for (const Piece& p : pieces)
     if (status == 0) status = c->CreateRun(p.style, p.start, p.end - p.start);
-  if (status == 0 && line.width > 0) status = c->SetJustification(1, nullptr, line.width);
-  if (status == 0 && line.width <= 0) status = c->SetJustification(0, nullptr, 0);
+  // Justified to the width, or with stops only composed (their leaders
+  // come with a method).
+  bool justifies = line.width > 0 || !line.tabs.empty();
+  ZuJustificationPolicy policy =
+      justifies ? ZuJustificationPolicy(line.method & 0xFF) |
+                      (line.align & kZuJustAlignMask) |
+                      ((line.lastAlign & kZuJustAlignMask) >> 2)
+                : 0;
+  if (status == 0) status = c->SetJustification(policy, nullptr, line.width > 0 ? line.width : 0);
+  // The leaders live until the composition is read back.
+  std::vector<std::vector<unsigned int>> leaders;
+  leaders.reserve(line.tabs.size());
+  c->SetAutoTabs(line.autoTabInterval, line.autoTabOffset);
+  for (const LineSpec::TabStop& t : line.tabs) {
+    if (status != 0) break;
+    leaders.emplace_back(t.leader.begin(), t.leader.end());
+    leaders.back().push_back(0);
+    status = c->AddTabStop(t.type, t.position, t.alignChar,
+                           t.leader.empty() ? nullptr : leaders.back().data());
+  }
   if (status != 0) {
     c->SetStyleClientControl(nullptr);
     *error = "the composer refused the line (" + std::to_string(status) + ")";

@@ -148,6 +148,14 @@ TEST(Program, BadInputGetsANamedMessageAndStatusOne) {
       {"a size of 0", {"--font-size=0", font, "abc"}, "--font-size"},
       {"a negative size", {"--font-size=-3", font, "abc"}, "--font-size"},
       {"an unknown option", {"--frobnicate", font, "abc"}, "unknown option"},
+      {"a method outside 0-3", {"--method=4", font, "abc"}, "--method"},
+      {"an unknown alignment", {"--align=left", font, "abc"}, "--align"},
+      {"an unknown last alignment", {"--last-align=middle", font, "abc"}, "--last-align"},
+      {"a tab without a position", {"--tab=right", font, "abc"}, "--tab"},
+      {"a tab of an unknown kind", {"--tab=decimal:100", font, "abc"}, "--tab"},
+      {"a tab aligned on two characters", {"--tab=align.,:100", font, "abc"}, "--tab"},
+      {"an empty leader", {"--tab=left:100:", font, "abc"}, "--tab"},
+      {"an automatic interval of 0", {"--auto-tabs=0", font, "abc"}, "--auto-tabs"},
       {"no text", {font}, "a font file and a text"},
   };
   for (const auto& c : cases) {
@@ -177,6 +185,82 @@ TEST(Program, DrawsTheLineIntoAPng) {
   EXPECT_EQ(head[1], 'P');
   EXPECT_EQ(head[2], 'N');
   EXPECT_EQ(head[3], 'G');
+}
+
+// The advances printed (the text form) and their sum.
+std::vector<long> Advances(const std::string& out, std::vector<std::string>* names = nullptr) {
+  std::vector<long> ax;
+  size_t at = out.find('[');
+  while (at != std::string::npos && at + 1 < out.size() && out[at] != ']') {
+    size_t end = out.find_first_of("|]", at + 1);
+    std::string glyph = out.substr(at + 1, end - at - 1);
+    if (names) names->push_back(glyph.substr(0, glyph.find('=')));
+    ax.push_back(std::stol(glyph.substr(glyph.rfind('+') + 1)));
+    at = end;
+  }
+  return ax;
+}
+
+// --width prints the justified positions: the advances sum to the width
+// (within the rounding of each to font units), the word spaces share one
+// advance and the letters keep theirs.
+TEST(Program, WidthPrintsJustifiedPositions) {
+  const std::string font = shapetest::CorpusDir() + "/fonts/DejaVuSans.ttf";
+  Outcome natural = Execute({ZU_SHAPE_BINARY, font, "The quick brown fox"});
+  ASSERT_EQ(natural.status, 0) << natural.err;
+  std::vector<std::string> names;
+  std::vector<long> plain = Advances(natural.out, &names);
+  for (const char* width : {"22000", "19800"}) {
+    Outcome r = Execute({ZU_SHAPE_BINARY, std::string("--width=") + width, font,
+                         "The quick brown fox"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(std::string("target ") + width + " width " + width), std::string::npos)
+        << r.out;
+    std::vector<long> ax = Advances(r.out);
+    ASSERT_EQ(ax.size(), plain.size());
+    long sum = 0, space = -1;
+    for (size_t i = 0; i < ax.size(); ++i) {
+      sum += ax[i];
+      if (names[i] != "space") {
+        EXPECT_EQ(ax[i], plain[i]) << width << " " << i;
+      } else {
+        if (space < 0) space = ax[i];
+        EXPECT_EQ(ax[i], space) << width << " " << i;
+      }
+    }
+    EXPECT_LE(std::labs(sum - std::stol(width)), long(ax.size())) << r.out;
+  }
+}
+
+// A right stop with a dotted leader: full stops fill the tab and "12"
+// ends at the stop; the alignment options move the text after the tab.
+TEST(Program, TabStopsWithLeadersAndAlignments) {
+  const std::string font = shapetest::CorpusDir() + "/fonts/DejaVuSans.ttf";
+  Outcome r = Execute({ZU_SHAPE_BINARY, "--tab=right:20000:.", font, "Contents\t12"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> names;
+  std::vector<long> ax = Advances(r.out, &names);
+  long sum = 0;
+  int dots = 0;
+  for (size_t i = 0; i < ax.size(); ++i) {
+    sum += ax[i];
+    dots += names[i] == "period";
+  }
+  EXPECT_GT(dots, 5) << r.out;
+  EXPECT_LE(std::labs(sum - 20000), long(ax.size())) << r.out;
+  for (bool end : {true, false}) {
+    Outcome a = Execute({ZU_SHAPE_BINARY, "--width=30000", end ? "--align=end" : "--align=center",
+                         "--tab=left:12000", font, "Contents\tab cd"});
+    ASSERT_EQ(a.status, 0) << a.err;
+    std::vector<long> x = Advances(a.out);
+    ASSERT_EQ(x.size(), 14u) << a.out;
+    // "ab cd" after the tab at 12000 moves by the whole or half the slack.
+    long before = 0, after = 0;
+    for (size_t i = 0; i < 9; ++i) before += x[i];
+    for (size_t i = 9; i < x.size(); ++i) after += x[i];
+    long slack = 30000 - 12000 - after;
+    EXPECT_LE(std::labs(before - (12000 + (end ? slack : slack / 2))), 9) << a.out;
+  }
 }
 
 }  // namespace
