@@ -12,6 +12,13 @@
 #include "composer/engines/ZuThaanaScript.h"
 #include "composer/engines/ZuUnknownScript.h"
 #include "scripts/ZuHebrewScript.h"
+#include "scripts/indic/ZuBengaliScript.h"
+#include "scripts/indic/ZuDevanagariScript.h"
+#include "scripts/indic/ZuGujaratiScript.h"
+#include "scripts/indic/ZuGurmukhiScript.h"
+#include "scripts/indic/ZuIndicScript.h"
+#include "scripts/indic/ZuOriyaScript.h"
+#include "scripts/indic/ZuOriyaScript2.h"
 #include "scripts/joining/ZuArabicScript.h"
 #include "scripts/joining/ZuSyriacScript.h"
 #include "scripts/sea/ZuKhmerScript.h"
@@ -43,6 +50,11 @@ constexpr EngineLine kEngineLines[] = {
     {5, &MakeZuHebrewScript},
     {6, &MakeZuGreekScript},
     {7, &MakeZuCyrillicScript},
+    {9, &MakeZuDevanagariScript},
+    {10, &MakeZuGurmukhiScript},
+    {11, &MakeZuGujaratiScript},
+    {12, &MakeZuOriyaScript},
+    {13, &MakeZuBengaliScript},
     {20, &MakeZuKhmerScript},
     {21, &MakeZuThaiScript},
     {22, &MakeZuLaotianScript},
@@ -64,8 +76,8 @@ bool ValidCode(int code) { return code >= -2 && code < kZuScriptSlots - 2; }
 ZuScriptEngineTable gZuScriptEngines = BuildEngineTable();
 
 ZuScriptVersionLine gZuScriptVersions[kZuScriptVersionLines] = {
-    {9, ZuMakeOTTag("rkrf"), "dev2", nullptr, "deva"},
-    {12, ZuMakeOTTag("haln"), "ory2", nullptr, "orya"},
+    {9, ZuMakeOTTag("rkrf"), "dev2", &MakeZuNodeModelDevanagari, "deva"},
+    {12, ZuMakeOTTag("haln"), "ory2", &MakeZuOriyaScript2, "orya"},
     {17, ZuMakeOTTag("pref"), "mlm2", nullptr, "mlym"},
 };
 

@@ -98,49 +98,64 @@ def render(tables):
                                  + generated_header.unicodedata_version()]).rstrip("\n"),
     ]
     for t in tables:
-        values = [0] * t["size"]
-        for first, last, value in t["ranges"]:
-            for c in range(first, last + 1):
-                values[c - t["base"]] = value
-        signed = t["type"].startswith("int")
-        lines.append("")
-        lines.append("// U+%04X..U+%04X." % (t["base"], t["base"] + t["size"] - 1))
-        lines.append("constexpr %s %s[%d] = {" % (t["type"], t["name"], t["size"]))
-        for row in range(0, t["size"], 8):
-            cells = values[row:row + 8]
-            text = ", ".join(str(v) if signed else "0x%04X" % v for v in cells)
-            lines.append("    %s,  // %04X" % (text, t["base"] + row))
-        lines.append("};")
+        lines.extend(render_table(t))
     return "\n".join(lines) + "\n"
+
+
+def render_table(t):
+    """The lines of one table: a blank line, its range and the array."""
+    values = [0] * t["size"]
+    for first, last, value in t["ranges"]:
+        for c in range(first, last + 1):
+            values[c - t["base"]] = value
+    signed = t["type"].startswith("int")
+    lines = ["", "// U+%04X..U+%04X." % (t["base"], t["base"] + t["size"] - 1),
+             "constexpr %s %s[%d] = {" % (t["type"], t["name"], t["size"])]
+    for row in range(0, t["size"], 8):
+        cells = values[row:row + 8]
+        text = ", ".join(str(v) if signed else "0x%04X" % v for v in cells)
+        lines.append("    %s,  // %04X" % (text, t["base"] + row))
+    lines.append("};")
+    return lines
 
 
 def body(text):
     return generated_header.without_header(text)
 
 
-def main(argv):
+def write_or_check(argv, name, out, make_text, error):
+    """The generators' command line: make_text() gives the file's text (or
+    raises error); with --check compare it with out (all but the banner),
+    else write it. Answers the exit status: 0 written or equal, 1 differs,
+    2 the data is wrong."""
     try:
-        tables = read_tables(DATA)
-        check(tables)
-    except DataError as e:
-        print("gen_sea_tables: %s" % e, file=sys.stderr)
+        text = make_text()
+    except error as e:
+        print("%s: %s" % (name, e), file=sys.stderr)
         return 2
-    text = render(tables)
     if len(argv) > 1 and argv[1] == "--check":
         try:
-            with open(OUT, encoding="utf-8") as f:
+            with open(out, encoding="utf-8") as f:
                 old = f.read()
         except OSError as e:
-            print("gen_sea_tables: %s" % e, file=sys.stderr)
+            print("%s: %s" % (name, e), file=sys.stderr)
             return 1
         if body(old) != body(text):
-            print("gen_sea_tables: %s differs from what the data gives" % OUT, file=sys.stderr)
+            print("%s: %s differs from what the data gives" % (name, out), file=sys.stderr)
             return 1
         return 0
-    os.makedirs(os.path.dirname(OUT), exist_ok=True)
-    with open(OUT, "w", encoding="utf-8") as f:
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    with open(out, "w", encoding="utf-8") as f:
         f.write(text)
     return 0
+
+
+def main(argv):
+    def make_text():
+        tables = read_tables(DATA)
+        check(tables)
+        return render(tables)
+    return write_or_check(argv, "gen_sea_tables", OUT, make_text, DataError)
 
 
 if __name__ == "__main__":
