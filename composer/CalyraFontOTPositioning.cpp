@@ -281,7 +281,7 @@ void CalyraFontOT::PositionMarks(CalyraImpl* impl) {
       MarkHolderData data{this, impl, engine ? engine->GetFindComponentMarkHolderProc() : nullptr};
       ZuOTCallbacks callbacks = kMarkCallbacks;
       callbacks.fClientData = &data;
-      _t_ZuOTFeatureInfo info = Block(impl, false, kMarkTags, 2, changes, ranges, &callbacks);
+      _t_ZuOTFeatureInfo info = Block(impl, impl->CurrentLevel() & 1, kMarkTags, 2, changes, ranges, &callbacks);
       if (engine) engine->SetMarkPositionOTFeature(info);
       // The ranges hold three features at most.
       if (info.fCount > 3) info.fCount = 3;
