@@ -281,7 +281,7 @@ void CalyraFontOT::PositionMarks(CalyraImpl* impl) {
       MarkHolderData data{this, impl, engine ? engine->GetFindComponentMarkHolderProc() : nullptr};
       ZuOTCallbacks callbacks = kMarkCallbacks;
       callbacks.fClientData = &data;
-      _t_ZuOTFeatureInfo info = Block(impl, impl->CurrentLevel() & 1, kMarkTags, 2, changes, ranges, &callbacks);
+      _t_ZuOTFeatureInfo info = Block(impl, false, kMarkTags, 2, changes, ranges, &callbacks);
       if (engine) engine->SetMarkPositionOTFeature(info);
       // The ranges hold three features at most.
       if (info.fCount > 3) info.fCount = 3;
@@ -314,7 +314,10 @@ void CalyraFontOT::PositionMarks(CalyraImpl* impl) {
         } else if (base < 0) {
           diacX[i] = diacY[i] = 0;
         } else if (change & kZuOTChangeMarkOnMark) {
-          diacX[i] = v;
+          // The host measures a mark on a mark from the mark's own pen in
+          // the call's (left-to-right) direction, past its base's advance;
+          // a right-to-left mark counts from its base's origin.
+          diacX[i] = odd ? v + d : v;
           diacY[i] = w;
         } else if (!(change & kZuOTChangeMarkOnBase)) {
           if (k.fX == 0) {

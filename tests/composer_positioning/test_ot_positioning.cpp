@@ -116,6 +116,26 @@ TEST(OTMarks, AttachmentKindsGiveOffsetsFromTheBaseOrTheMark) {
   EXPECT_FLOAT_EQ(call.fOrigin[0], env.fComposer->GetWidth());
 }
 
+// In a right-to-left run both kinds count from the base's origin: the host
+// measures a mark on a mark from its left-to-right pen, the base's advance
+// (6 units) past that origin.
+TEST(OTMarks, RightToLeftMarksOnMarksCountFromTheBaseOrigin) {
+  Env env;
+  FakeFont font = PosFont();
+  font.fFeatures.push_back({Tag("mark"), "latn", ""});
+  env.fComposer->SetFont(env.Add(font), kSize);
+  FakeLayoutAnswer kern, mark;
+  mark.fOffsets = {{0, 0}, {0.2f, -0.5f}, {0.1f, -0.3f}, {0, 0}};
+  mark.fChanges = {0, kZuOTChangeMarkOnBase, kZuOTChangeMarkOnMark, 0};
+  env.fAccess.fPositionAnswers = {kern, mark};
+  env.SetText(U"a\u0301\u0301b");
+  env.SetLevels({1, 1, 1, 1}, 1);
+  ASSERT_EQ(env.fComposer->DoShaping(1), 4);
+  ExpectNear(Floats(env.fComposer->GetDiacXOffsets(), 4), {0, 2.4f, 1.2f + 6, 0}, "x");
+  ExpectNear(Floats(env.fComposer->GetDiacYOffsets(), 4), {0, -6, -3.6f, 0}, "y");
+  EXPECT_FALSE(env.fAccess.fLayoutCalls.back().fFlags & kZuOTRightToLeft);
+}
+
 TEST(OTMarks, AFailedCallLeavesZeroOffsets) {
   // A host that fails leaves the zeroed copy; one that changes a glyph
   // counts as failed whatever it wrote.
