@@ -77,6 +77,10 @@ const Text kTexts[] = {
      U"\u0671\u0644\u0631\u0651\u064E\u062D\u0652\u0645\u064E\u0670\u0646\u0650 "
      U"\u0647\u064E\u0670\u0630\u064E\u0627",
      kArabic, "ar", HB_SCRIPT_ARABIC},
+    // Chains that cursive attachment raises letter by letter.
+    {"cursive-chains",
+     U"\u0628\u0628\u0628 \u06A9\u062A\u0627\u0628 \u0644\u0645 \u0633\u0644\u0627\u0645",
+     kArabic, "ar", HB_SCRIPT_ARABIC},
     {"hamza", U"\u0623\u0633\u0626\u0644\u0629 \u0645\u0624\u0645\u0646 \u0625\u0630\u0627 \u0621\u0627\u0644",
      kArabic, "ar", HB_SCRIPT_ARABIC},
     {"lam-alef", U"\u0644\u0627 \u0633\u0644\u0627\u0645 \u0644\u0623\u0646 \u0644\u0622 \u0644\u0625",
