@@ -371,6 +371,9 @@ TEST_F(JoiningOnHost, HebrewMarksPlacedByTheirRules) {
        "culmus"},
       {"MiriamCLM-Book", "/usr/share/fonts/truetype/culmus/MiriamCLM-Book.ttf", "culmus"},
   };
+  // Maqaf (rule 0) is not among them: it is punctuation to Unicode and a
+  // spacing base glyph in every installed Hebrew font, so no font places it
+  // as a mark.
   // Marks without a precomposed form (HarfBuzz composes those the font
   // has): lamed with hiriq (centred) and holam (on its own origin), bet with
   // segol accent (right edge on the base's left), pazer (left edges),
