@@ -239,28 +239,26 @@ void CalyraFontOT::PositionCursivity(CalyraImpl* impl) {
                                   &callbacks);
   ApplyOnCopy(access, impl, copy, n, info);
 
+  // The host leaves accumulated offsets, as for kerning: each glyph's
+  // change from the glyph before it becomes its kerning offset, added to
+  // the kerning already there (kerning offsets accumulate). Marks follow
+  // their base and are passed over. After the run the line comes back to
+  // its baseline; the advance changes stay.
   JustificationData* records = impl->GetJustificationData();
   int recordCount = impl->GetJustificationDataCount();
-  float* widths = impl->GetGlyphWidths();
-  int widthCount = impl->GetGlyphWidthCount();
+  const ZuRealGlyphPoint* s = impl->GetStrikes();
   float hs = impl->GetHSize(), vs = impl->GetVSize();
-  float a = 0;
-  for (int i = end - 1; i >= start; --i) {
-    int connection = i < recordCount ? records[i].fConnection : 0;
-    float cx = Finite(copy[i].fX), cy = Finite(copy[i].fY);
-    if (connection != JustificationData::kConnectionMark && (cx != 0 || cy != 0)) {
-      float x = -cx * hs - (i < widthCount ? widths[i] : 0);
-      float y = -cy * vs;
-      if (i != 0) {
-        impl->SetKernOffsets(i, x, y);
-        a += y;
-      }
-    }
-    if (connection == JustificationData::kConnectionNone) {
-      impl->AddKernOffsets(i, 0, -a);
-      a = 0;
-    }
+  float lastX = 0, lastY = 0;
+  for (int i = start; i < end; ++i) {
+    bool mark = (i < recordCount && records[i].fConnection == JustificationData::kConnectionMark) ||
+                IsMark(s[i].fGlyphID);
+    if (mark) continue;
+    float x = Finite(copy[i].fX) * hs, y = Finite(copy[i].fY) * vs;
+    if (x != lastX || y != lastY) impl->AddKernOffsets(i, x - lastX, y - lastY);
+    lastX = x;
+    lastY = y;
   }
+  if (lastY != 0 && end < n) impl->AddKernOffsets(end, 0, -lastY);
 }
 
 void CalyraFontOT::PositionMarks(CalyraImpl* impl) {
@@ -314,7 +312,10 @@ void CalyraFontOT::PositionMarks(CalyraImpl* impl) {
         } else if (base < 0) {
           diacX[i] = diacY[i] = 0;
         } else if (change & kZuOTChangeMarkOnMark) {
-          diacX[i] = v;
+          // The host measures a mark on a mark from the mark's own pen in
+          // the call's (left-to-right) direction, past its base's advance;
+          // a right-to-left mark counts from its base's origin.
+          diacX[i] = odd ? v + d : v;
           diacY[i] = w;
         } else if (!(change & kZuOTChangeMarkOnBase)) {
           if (k.fX == 0) {

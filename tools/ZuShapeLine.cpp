@@ -446,8 +446,11 @@ int Session::Compose(const LineSpec& line, ShapedLine* out, std::string* error) 
   for (int g = 0; g < count; ++g) {
     ShapedGlyph glyph;
     glyph.glyph = s[g].fGlyphID;
-    int hundredths = 0;
-    SLPosition place(log.OutputToInput(g, hundredths, 0), 0);
+    // The glyph's first character: its start, or its end when the glyph
+    // stands in a reversed (right-to-left) run, through ligatures.
+    int leading = 0, trailing = 100;
+    int first = log.OutputToInput(g, leading, 0), last = log.OutputToInput(g, trailing, 0);
+    SLPosition place(first < last ? first : last, 0);
     log.ToClusterBase(place);
     glyph.cluster = place.fIndex;
     glyph.x = s[g].fX;

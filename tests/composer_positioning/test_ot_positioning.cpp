@@ -95,25 +95,40 @@ TEST(OTKerning, ResultsOtherThanZeroRestoreOrGiveTheStyleKerning) {
 }
 
 TEST(OTMarks, AttachmentKindsGiveOffsetsFromTheBaseOrTheMark) {
-  Env env;
-  FakeFont font = PosFont();
-  font.fFeatures.push_back({Tag("mark"), "latn", ""});
-  env.fComposer->SetFont(env.Add(font), kSize);
-  FakeLayoutAnswer kern, mark;
-  mark.fOffsets = {{0, 0}, {0.2f, -0.5f}, {0.1f, -0.3f}, {0, 0}};
-  mark.fChanges = {0, kZuOTChangeMarkOnBase, kZuOTChangeMarkOnMark, 0};
-  mark.fProcGlyphs = {1};
-  env.fAccess.fPositionAnswers = {kern, mark};
-  env.SetText(U"a\u0301\u0301b");
-  ASSERT_EQ(env.fComposer->DoShaping(1), 4);
-  // On the base: from the base's origin, 6 units back to it; on the mark:
-  // from the mark's own pen.
-  ExpectNear(Floats(env.fComposer->GetDiacXOffsets(), 4), {0, 2.4f - 6, 1.2f, 0}, "x");
-  ExpectNear(Floats(env.fComposer->GetDiacYOffsets(), 4), {0, -6, -3.6f, 0}, "y");
-  const auto& call = env.fAccess.fLayoutCalls.back();
-  EXPECT_EQ(call.fTags, Tags({"mark", "mkmk"}));
-  EXPECT_EQ(call.fProcResults, std::vector<int>{0});
-  EXPECT_FLOAT_EQ(call.fOrigin[0], env.fComposer->GetWidth());
+  struct Case {
+    uint8_t level;
+    std::vector<float> x;
+  } cases[] = {
+      // On the base: from the base's origin, 6 units back to it; on the
+      // mark: from the mark's own pen.
+      {0, {0, 2.4f - 6, 1.2f, 0}},
+      // Right to left both count from the base's origin: the host measures
+      // a mark on a mark from its left-to-right pen, the base's advance (6
+      // units) past that origin.
+      {1, {0, 2.4f, 1.2f + 6, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.level));
+    Env env;
+    FakeFont font = PosFont();
+    font.fFeatures.push_back({Tag("mark"), "latn", ""});
+    env.fComposer->SetFont(env.Add(font), kSize);
+    FakeLayoutAnswer kern, mark;
+    mark.fOffsets = {{0, 0}, {0.2f, -0.5f}, {0.1f, -0.3f}, {0, 0}};
+    mark.fChanges = {0, kZuOTChangeMarkOnBase, kZuOTChangeMarkOnMark, 0};
+    mark.fProcGlyphs = {1};
+    env.fAccess.fPositionAnswers = {kern, mark};
+    env.SetText(U"a\u0301\u0301b");
+    env.SetLevels(std::vector<uint8_t>(4, c.level), c.level);
+    ASSERT_EQ(env.fComposer->DoShaping(1), 4);
+    ExpectNear(Floats(env.fComposer->GetDiacXOffsets(), 4), c.x, "x");
+    ExpectNear(Floats(env.fComposer->GetDiacYOffsets(), 4), {0, -6, -3.6f, 0}, "y");
+    const auto& call = env.fAccess.fLayoutCalls.back();
+    EXPECT_EQ(call.fTags, Tags({"mark", "mkmk"}));
+    EXPECT_FALSE(call.fFlags & kZuOTRightToLeft);
+    EXPECT_EQ(call.fProcResults, std::vector<int>{0});
+    EXPECT_FLOAT_EQ(call.fOrigin[0], env.fComposer->GetWidth());
+  }
 }
 
 TEST(OTMarks, AFailedCallLeavesZeroOffsets) {
