@@ -169,6 +169,11 @@ void CalyraFontOT::GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) {
   info.fScriptTag = scriptTag;
   info.fLanguageTag = languageTag;
   info.fCallbacks = &callbacks;
+  // Each glyph's own placement, zero unless the host reports it.
+  ZuVector<float>& placementRoom = impl->GetTempPlacements(2 * count);
+  float* placements = placementRoom.Size() >= 2 * count ? placementRoom.PeekArray() : nullptr;
+  if (placements) std::memset(placements, 0, sizeof(float) * size_t(2 * count));
+  info.fPlacements = placements;
   int result = access->ZuApplyOTFeatures(fInstance, s + start, &c, &capacity, &info, origin);
   const ZuRealGlyphPoint* saved = impl->GetSavedStrikes2();
   if ((result != kZuOTOk && result != kZuOTNoTable) || c != count ||
@@ -185,11 +190,27 @@ void CalyraFontOT::GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) {
   int previous = -1;
   bool baseSeen = false;
   float lastX = 0, lastY = 0;
+  // A glyph the run was widened by belongs to the next run, whose own call
+  // gives its placement.
+  int ownEnd = impl->CurrentRunStart() + impl->CurrentRunCount();
+  // The pen part of a base's offset, which its marks share; its placement
+  // is kept as a kern point and drawn as its own offset.
+  float baseX = 0, baseY = 0;
   for (int i = start; i < end; ++i) {
     float kx = 0, ky = 0;
     s[i].fX = Finite(s[i].fX);
     s[i].fY = Finite(s[i].fY);
+    float penX = s[i].fX, penY = s[i].fY;
     if (!IsMark(s[i].fGlyphID)) {
+      float ox = placements ? Finite(placements[2 * (i - start)]) : 0;
+      float oy = placements ? Finite(placements[2 * (i - start) + 1]) : 0;
+      if ((ox != 0 || oy != 0) && i < pointCount && (i < ownEnd || i == start)) {
+        points[i] = ZuKernPtAndKind(ox, oy, ZuKernPtAndKind::kPlacement);
+        penX -= ox;
+        penY -= oy;
+      }
+      baseX = penX;
+      baseY = penY;
       if (!fontKerning && previous >= 0 && client) {
         float x = 0, y = 0;
         if (client->GetPairKerning(run.fStyle, s[previous].fGlyphID, nullptr, s[i].fGlyphID,
@@ -208,9 +229,13 @@ void CalyraFontOT::GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) {
         float px = i > start ? s[i - 1].fX : 0, py = i > start ? s[i - 1].fY : 0;
         points[i] = ZuKernPtAndKind(s[i].fX - px, s[i].fY - py, bit);
       }
-      if (previous >= 0) s[i].fX = s[previous].fX;
+      if (previous >= 0) {
+        s[i].fX = s[previous].fX;
+        penX = baseX;
+        penY = baseY;
+      }
     }
-    float px = s[i].fX * hs, py = s[i].fY * vs;
+    float px = penX * hs, py = penY * vs;
     kx += px - lastX;
     ky += py - lastY;
     if (baseSeen) impl->SetKernOffsets(i, kx, ky);

@@ -63,6 +63,53 @@ TEST(OTKerning, MarksBeforeTheRunsSecondBaseGetNoKerning) {
   ExpectNear(Xs(*env.fComposer), {0, 6, 8.4f, 14.4f}, "x");
 }
 
+struct PlacementCase {
+  const char* name;
+  std::u32string text;
+  uint8_t level;
+  int flags;        // DoShaping's
+  bool reported;    // the host reports each glyph's own placement
+  std::vector<float> x, dx;
+};
+
+// b is moved 0.1 em back on its own and its advance shortened by as much
+// (a right-to-left pair adjustment's usual form). The move is b's own
+// offset, which its mark follows; the strikes keep only the advance.
+TEST(OTKerning, APlacementIsTheGlyphsOwnOffset) {
+  const PlacementCase cases[] = {
+      {"own offset", U"abc", 0, 1, true, {0, 6, 10.8f}, {0, -1.2f, 0}},
+      {"own offset, right to left", U"abc", 1, 1, true, {0, 6, 10.8f}, {0, -1.2f, 0}},
+      {"the mark follows its base", U"ab\u0301c", 0, 1, true, {0, 6, 10.8f, 10.8f},
+       {0, -1.2f, 0, 0}},
+      {"the mark follows its base, right to left", U"ab\u0301c", 1, 1, true,
+       {0, 6, 10.8f, 10.8f}, {0, -1.2f, -1.2f, 0}},
+      {"no offsets asked: in the strikes", U"abc", 0, 0, true, {0, 4.8f, 10.8f}, {0, 0, 0}},
+      {"a host that does not report: in the strikes", U"abc", 0, 1, false, {0, 4.8f, 10.8f},
+       {0, 0, 0}},
+  };
+  for (const PlacementCase& c : cases) {
+    Env env;
+    env.fComposer->SetFont(env.Add(PosFont()), kSize);
+    int n = int(c.text.size());
+    FakeLayoutAnswer a;
+    // Accumulated offsets: b's placement, then its advance change for all
+    // after it.
+    a.fOffsets.assign(size_t(n), {-0.1f, 0});
+    a.fOffsets[0] = {0, 0};
+    if (c.reported) {
+      a.fPlacements.assign(size_t(n), {0, 0});
+      a.fPlacements[1] = {-0.1f, 0};
+    }
+    env.fAccess.fPositionAnswers.push_back(a);
+    env.SetText(c.text);
+    env.SetLevels(std::vector<uint8_t>(size_t(n), c.level), c.level);
+    ASSERT_EQ(env.fComposer->DoShaping(c.flags), n) << c.name;
+    ExpectNear(Xs(*env.fComposer), c.x, c.name);
+    EXPECT_NEAR(env.fComposer->GetWidth(), 16.8f, 1e-3) << c.name;
+    ExpectNear(Floats(env.fComposer->GetDiacXOffsets(), n), c.dx, c.name);
+  }
+}
+
 struct ResultCase {
   const char* name;
   FakeLayoutAnswer answer;
