@@ -179,4 +179,51 @@ TEST(Program, DrawsTheLineIntoAPng) {
   EXPECT_EQ(head[3], 'G');
 }
 
+// Alternates count as feature values: aalt=n takes the n-th, as in hb-shape,
+// on a font whose digits and parentheses have several.
+TEST(Program, AlternateValuesEqualHbShapes) {
+  const std::string font = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+  const std::string hb = HbShape();
+  if (hb.empty() || !std::filesystem::exists(font)) {
+    ZU_SKIP_MISSING() << "needs hb-shape and fonts-noto-core's " << font;
+    return;
+  }
+  for (const char* features : {"--features=aalt=1", "--features=aalt=2", "--features=aalt=3",
+                               "--features=aalt[1:3]=2"}) {
+    Outcome ours = Execute({ZU_SHAPE_BINARY, "--output-format=json", features, font, "0(1)2"});
+    Outcome theirs = Execute({hb, "--output-format=json", features, font, "0(1)2"});
+    ASSERT_EQ(ours.status, 0) << features << ours.err;
+    ASSERT_EQ(theirs.status, 0) << features << theirs.err;
+    std::vector<JsonGlyph> a, b;
+    ASSERT_TRUE(ParseJson(ours.out, &a) && ParseJson(theirs.out, &b)) << features;
+    ASSERT_EQ(a.size(), b.size()) << features << "\n" << ours.out << "\n" << theirs.out;
+    for (size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].g, b[i].g) << features << " glyph " << i;
+      EXPECT_EQ(a[i].cl, b[i].cl) << features << " glyph " << i;
+      EXPECT_LE(std::labs(a[i].ax - b[i].ax), 1) << features << " glyph " << i;
+      EXPECT_LE(std::labs(a[i].dx - b[i].dx) + std::labs(a[i].dy - b[i].dy), 1) << features;
+    }
+  }
+}
+
+// --fonts-dir lets the composer fall back by script: the Hebrew letter the
+// main font lacks comes from the Hebrew font of the directory.
+TEST(Program, FontsDirGivesAFallbackFontByScript) {
+  const std::string dir = testing::TempDir() + "/zuvari-shape-fonts";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(shapetest::CorpusDir() + "/fonts/NotoSansHebrew-Regular.ttf",
+                             dir + "/NotoSansHebrew-Regular.ttf");
+  const std::string font = shapetest::CorpusDir() + "/fonts/NotoSans-Regular.ttf";
+  Outcome without = Execute({ZU_SHAPE_BINARY, "--unicodes=U+0061,U+05E9", font});
+  Outcome with = Execute({ZU_SHAPE_BINARY, "--show-runs", "--fonts-dir=" + dir,
+                          "--unicodes=U+0061,U+05E9", font});
+  ASSERT_EQ(without.status, 0) << without.err;
+  ASSERT_EQ(with.status, 0) << with.err;
+  EXPECT_NE(without.out.find("[a=0+561|.notdef=1+600]"), std::string::npos) << without.out;
+  EXPECT_NE(with.out.find("font Noto Sans Hebrew"), std::string::npos) << with.out;
+  EXPECT_NE(with.out.find("[a=0+561|uni05E9=1+730]"), std::string::npos) << with.out;
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
