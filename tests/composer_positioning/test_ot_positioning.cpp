@@ -110,6 +110,54 @@ TEST(OTKerning, APlacementIsTheGlyphsOwnOffset) {
   }
 }
 
+struct CursiveCase {
+  const char* name;
+  FakeLayoutAnswer answer;
+  std::vector<float> x, dx, dy;
+  float width;
+};
+
+// Three Thaana letters right to left, 6 units wide each. The cursive
+// call's records carry the advance changes of the glyphs before (and, one
+// past the run, of the last glyph) plus each glyph's own move, which the
+// placements tell apart.
+TEST(OTCursive, AdvanceChangesAndPlacementsFromTheCursiveCall) {
+  FakeLayoutAnswer reported, unreported, failed;
+  reported.fOffsets = {{0, 0}, {-0.1f, -0.2f}, {-0.1f, 0}, {-0.25f, 0}};
+  reported.fPlacements = {{0, 0}, {0, -0.2f}, {0.05f, 0}, {0, 0}};
+  unreported.fOffsets = reported.fOffsets;
+  failed = reported;
+  failed.fReplaceFirstGlyph = 77;
+  const CursiveCase cases[] = {
+      {"placements reported", reported, {0, 4.8f, 10.2f}, {0, 0, 0.6f}, {0, -2.4f, 0}, 15},
+      // A host that does not report them: each moved glyph's record read as
+      // the distance back from the previous glyph's exit.
+      {"placements not reported", unreported, {0, 1.2f, 2.4f}, {0, 0, 0}, {0, 0, 0}, 8.4f},
+      {"a call that changes a glyph", failed, {0, 6, 12}, {0, 0, 0}, {0, 0, 0}, 18},
+  };
+  for (const CursiveCase& c : cases) {
+    Env env;
+    FakeFont font = PosFont();
+    for (int k = 0; k < 3; ++k) {
+      font.fCmap[0x0780 + k] = 600 + k;
+      font.fWidths[600 + k] = 0.5f;
+    }
+    env.fComposer->SetFont(env.Add(font), kSize);
+    env.fAccess.fPositionAnswers = {FakeLayoutAnswer(), c.answer};
+    env.SetText(U"\u0780\u0781\u0782");
+    env.SetLevels({1, 1, 1}, 1);
+    ASSERT_EQ(env.fComposer->DoShaping(1), 3) << c.name;
+    ExpectNear(Xs(*env.fComposer), c.x, c.name);
+    ExpectNear(Ys(*env.fComposer), {0, 0, 0}, c.name);
+    EXPECT_NEAR(env.fComposer->GetWidth(), c.width, 1e-3) << c.name;
+    ExpectNear(Floats(env.fComposer->GetDiacXOffsets(), 3), c.dx, c.name);
+    ExpectNear(Floats(env.fComposer->GetDiacYOffsets(), 3), c.dy, c.name);
+    auto calls = PositionCallTags(env.fAccess);
+    ASSERT_GE(calls.size(), 2u) << c.name;
+    EXPECT_EQ(calls[1], Tags({"curs"})) << c.name;
+  }
+}
+
 struct ResultCase {
   const char* name;
   FakeLayoutAnswer answer;

@@ -226,4 +226,48 @@ TEST(Program, FontsDirGivesAFallbackFontByScript) {
   std::filesystem::remove_all(dir);
 }
 
+// Cursive attachment, composed as Thaana, draws where HarfBuzz draws it in
+// both directions: entries and exits at other heights than the baseline and
+// away from the advances, a chain that a space breaks. Left to right,
+// hb-shape is told a script whose own direction that is, as it would
+// otherwise shape the Thaana run right to left and turn it round.
+TEST(Program, CursiveFixtureEqualsHbShapes) {
+  const std::string hb = HbShape();
+  if (hb.empty()) {
+    ZU_SKIP_MISSING() << "needs hb-shape (libharfbuzz-bin)";
+    return;
+  }
+  const std::string font = shapetest::CorpusDir() + "/../host/fixtures/thaana_cursive.ttf";
+  const std::string text = "--unicodes=U+0787,U+0780,U+0781,U+0782,U+0783,U+0020,U+0780,U+0781";
+  struct {
+    const char* ours;
+    std::vector<std::string> theirs;
+  } cases[] = {
+      {"--direction=rtl", {"--direction=rtl"}},
+      {"--direction=ltr", {"--direction=ltr", "--script=latn"}},
+  };
+  for (const auto& c : cases) {
+    Outcome ours = Execute({ZU_SHAPE_BINARY, "--output-format=json", c.ours, font, text});
+    std::vector<std::string> args = {hb, "--output-format=json", font, text};
+    args.insert(args.begin() + 2, c.theirs.begin(), c.theirs.end());
+    Outcome theirs = Execute(args);
+    ASSERT_EQ(ours.status, 0) << c.ours << ours.err;
+    ASSERT_EQ(theirs.status, 0) << c.ours << theirs.err;
+    std::vector<JsonGlyph> a, b;
+    ASSERT_TRUE(ParseJson(ours.out, &a) && ParseJson(theirs.out, &b)) << c.ours;
+    ASSERT_EQ(a.size(), 8u) << c.ours << "\n" << ours.out;
+    ASSERT_EQ(a.size(), b.size()) << c.ours << "\n" << ours.out << "\n" << theirs.out;
+    bool moved = false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].g, b[i].g) << c.ours << " glyph " << i;
+      EXPECT_EQ(a[i].cl, b[i].cl) << c.ours << " glyph " << i;
+      EXPECT_LE(std::labs(a[i].ax - b[i].ax), 1) << c.ours << " glyph " << i;
+      EXPECT_LE(std::labs(a[i].dx - b[i].dx), 1) << c.ours << " glyph " << i;
+      EXPECT_LE(std::labs(a[i].dy - b[i].dy), 1) << c.ours << " glyph " << i;
+      moved = moved || b[i].dy != 0;
+    }
+    EXPECT_TRUE(moved) << c.ours << ": the fixture should attach";
+  }
+}
+
 }  // namespace
