@@ -82,6 +82,26 @@ bool ParseJson(const std::string& text, std::vector<JsonGlyph>* out) {
   return true;
 }
 
+// The program's JSON against hb-shape's: the same glyphs and clusters,
+// every offset and advance within a font unit. Answers hb-shape's glyphs.
+std::vector<JsonGlyph> ExpectSameJson(const Outcome& a, const Outcome& b, const std::string& where) {
+  std::vector<JsonGlyph> x, y;
+  EXPECT_EQ(a.status, 0) << where << a.err;
+  EXPECT_EQ(b.status, 0) << where << b.err;
+  EXPECT_TRUE(ParseJson(a.out, &x)) << where << a.out;
+  EXPECT_TRUE(ParseJson(b.out, &y)) << where << b.out;
+  EXPECT_EQ(x.size(), y.size()) << where << "\n" << a.out << b.out;
+  if (a.status != 0 || b.status != 0 || x.size() != y.size()) return {};
+  for (size_t i = 0; i < x.size(); ++i) {
+    EXPECT_EQ(x[i].g, y[i].g) << where;
+    EXPECT_EQ(x[i].cl, y[i].cl) << where;
+    for (auto [p, q] : {std::pair{x[i].dx, y[i].dx}, {x[i].dy, y[i].dy}, {x[i].ax, y[i].ax},
+                        {x[i].ay, y[i].ay}})
+      EXPECT_LE(std::labs(p - q), 1) << where << "\n" << a.out << b.out;
+  }
+  return y;
+}
+
 TEST(Program, JsonEqualsHbShapesOnOneDirectionCases) {
   std::string hb = HbShape();
   if (hb.empty()) ZU_SKIP_MISSING() << "hb-shape is not installed (libharfbuzz-bin)";
@@ -112,20 +132,7 @@ TEST(Program, JsonEqualsHbShapesOnOneDirectionCases) {
         from = sp + 1;
       }
       Outcome a = Execute(ours), b = Execute(theirs);
-      ASSERT_EQ(a.status, 0) << a.err;
-      ASSERT_EQ(b.status, 0) << b.err;
-      std::vector<JsonGlyph> x, y;
-      ASSERT_TRUE(ParseJson(a.out, &x)) << a.out;
-      ASSERT_TRUE(ParseJson(b.out, &y)) << b.out;
-      std::string where = file.name + ":" + std::to_string(c.lineNumber);
-      ASSERT_EQ(x.size(), y.size()) << where << "\n" << a.out << b.out;
-      for (size_t i = 0; i < x.size(); ++i) {
-        EXPECT_EQ(x[i].g, y[i].g) << where;
-        EXPECT_EQ(x[i].cl, y[i].cl) << where;
-        for (auto [p, q] : {std::pair{x[i].dx, y[i].dx}, {x[i].dy, y[i].dy}, {x[i].ax, y[i].ax},
-                            {x[i].ay, y[i].ay}})
-          EXPECT_LE(std::labs(p - q), 1) << where << "\n" << a.out << b.out;
-      }
+      ExpectSameJson(a, b, file.name + ":" + std::to_string(c.lineNumber));
       ++compared;
     }
   }
@@ -192,17 +199,7 @@ TEST(Program, AlternateValuesEqualHbShapes) {
                                "--features=aalt[1:3]=2"}) {
     Outcome ours = Execute({ZU_SHAPE_BINARY, "--output-format=json", features, font, "0(1)2"});
     Outcome theirs = Execute({hb, "--output-format=json", features, font, "0(1)2"});
-    ASSERT_EQ(ours.status, 0) << features << ours.err;
-    ASSERT_EQ(theirs.status, 0) << features << theirs.err;
-    std::vector<JsonGlyph> a, b;
-    ASSERT_TRUE(ParseJson(ours.out, &a) && ParseJson(theirs.out, &b)) << features;
-    ASSERT_EQ(a.size(), b.size()) << features << "\n" << ours.out << "\n" << theirs.out;
-    for (size_t i = 0; i < a.size(); ++i) {
-      EXPECT_EQ(a[i].g, b[i].g) << features << " glyph " << i;
-      EXPECT_EQ(a[i].cl, b[i].cl) << features << " glyph " << i;
-      EXPECT_LE(std::labs(a[i].ax - b[i].ax), 1) << features << " glyph " << i;
-      EXPECT_LE(std::labs(a[i].dx - b[i].dx) + std::labs(a[i].dy - b[i].dy), 1) << features;
-    }
+    EXPECT_EQ(ExpectSameJson(ours, theirs, features).size(), 5u) << features;
   }
 }
 
@@ -251,21 +248,10 @@ TEST(Program, CursiveFixtureEqualsHbShapes) {
     std::vector<std::string> args = {hb, "--output-format=json", font, text};
     args.insert(args.begin() + 2, c.theirs.begin(), c.theirs.end());
     Outcome theirs = Execute(args);
-    ASSERT_EQ(ours.status, 0) << c.ours << ours.err;
-    ASSERT_EQ(theirs.status, 0) << c.ours << theirs.err;
-    std::vector<JsonGlyph> a, b;
-    ASSERT_TRUE(ParseJson(ours.out, &a) && ParseJson(theirs.out, &b)) << c.ours;
-    ASSERT_EQ(a.size(), 8u) << c.ours << "\n" << ours.out;
-    ASSERT_EQ(a.size(), b.size()) << c.ours << "\n" << ours.out << "\n" << theirs.out;
+    std::vector<JsonGlyph> b = ExpectSameJson(ours, theirs, c.ours);
+    EXPECT_EQ(b.size(), 8u) << c.ours;
     bool moved = false;
-    for (size_t i = 0; i < a.size(); ++i) {
-      EXPECT_EQ(a[i].g, b[i].g) << c.ours << " glyph " << i;
-      EXPECT_EQ(a[i].cl, b[i].cl) << c.ours << " glyph " << i;
-      EXPECT_LE(std::labs(a[i].ax - b[i].ax), 1) << c.ours << " glyph " << i;
-      EXPECT_LE(std::labs(a[i].dx - b[i].dx), 1) << c.ours << " glyph " << i;
-      EXPECT_LE(std::labs(a[i].dy - b[i].dy), 1) << c.ours << " glyph " << i;
-      moved = moved || b[i].dy != 0;
-    }
+    for (const JsonGlyph& g : b) moved = moved || g.dy != 0;
     EXPECT_TRUE(moved) << c.ours << ": the fixture should attach";
   }
 }
