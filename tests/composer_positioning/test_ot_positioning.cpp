@@ -70,6 +70,7 @@ struct PlacementCase {
   int flags;        // DoShaping's
   bool reported;    // the host reports each glyph's own placement
   std::vector<float> x, dx;
+  bool notFinite = false;  // and reports b's as not finite
 };
 
 // b is moved 0.1 em back on its own and its advance shortened by as much
@@ -86,6 +87,8 @@ TEST(OTKerning, APlacementIsTheGlyphsOwnOffset) {
       {"no offsets asked: in the strikes", U"abc", 0, 0, true, {0, 4.8f, 10.8f}, {0, 0, 0}},
       {"a host that does not report: in the strikes", U"abc", 0, 1, false, {0, 4.8f, 10.8f},
        {0, 0, 0}},
+      // A placement that is not finite counts as 0: the record is all pen.
+      {"a placement that is not finite", U"abc", 0, 1, true, {0, 4.8f, 10.8f}, {0, 0, 0}, true},
   };
   for (const PlacementCase& c : cases) {
     Env env;
@@ -99,6 +102,7 @@ TEST(OTKerning, APlacementIsTheGlyphsOwnOffset) {
     if (c.reported) {
       a.fPlacements.assign(size_t(n), {0, 0});
       a.fPlacements[1] = {-0.1f, 0};
+      if (c.notFinite) a.fPlacements[1] = {INFINITY, NAN};
     }
     env.fAccess.fPositionAnswers.push_back(a);
     env.SetText(c.text);

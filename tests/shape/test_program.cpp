@@ -193,7 +193,6 @@ TEST(Program, AlternateValuesEqualHbShapes) {
   const std::string hb = HbShape();
   if (hb.empty() || !std::filesystem::exists(font)) {
     ZU_SKIP_MISSING() << "needs hb-shape and fonts-noto-core's " << font;
-    return;
   }
   for (const char* features : {"--features=aalt=1", "--features=aalt=2", "--features=aalt=3",
                                "--features=aalt[1:3]=2"}) {
@@ -232,7 +231,6 @@ TEST(Program, CursiveFixtureEqualsHbShapes) {
   const std::string hb = HbShape();
   if (hb.empty()) {
     ZU_SKIP_MISSING() << "needs hb-shape (libharfbuzz-bin)";
-    return;
   }
   const std::string font = shapetest::CorpusDir() + "/../host/fixtures/thaana_cursive.ttf";
   const std::string text = "--unicodes=U+0787,U+0780,U+0781,U+0782,U+0783,U+0020,U+0780,U+0781";
