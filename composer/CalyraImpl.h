@@ -194,6 +194,7 @@ class CalyraImpl : public IZuCalyra {
   ZuVector<ZuRealGlyphPoint>& GetTempStrikes(int n) {
     return Sized(fTempStrikes, n);
   }
+  ZuVector<float>& GetTempPlacements(int n) { return Sized(fTempPlacements, n); }
   ZuVector<ZuRealGlyphPoint>& GetTempStrikes() {
     return Sized(fTempStrikes, fStrikes.Size());
   }
@@ -469,6 +470,7 @@ class CalyraImpl : public IZuCalyra {
   ZuVector<int> fTempTags, fTempRanges, fTempChoiceIndexes;
   ZuVector<uint8_t> fTempChangeAttribs;
   ZuVector<ZuRealGlyphPoint> fTempStrikes;
+  ZuVector<float> fTempPlacements;
   ZuVector<int> fShapingBuffer;
   ZuVector<int> fHiddenPositions;
   void* fSpacingStyle = nullptr;

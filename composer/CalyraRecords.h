@@ -134,9 +134,13 @@ class EffectiveTabStop : public CalyraTabStop {
   int32_t fGlyphPosition = -1;
 };
 
-// A kern point of a mark: its offset and the attachment kind (0x40 on a
-// base or ligature component, 0x80 on a mark).
+// A kern point: for a mark its offset and the attachment kind (0x40 on a
+// base or ligature component, 0x80 on a mark); for a base glyph that the
+// font's kerning moves on its own (a placement), that move in em with the
+// kind kPlacement. A placement stays out of the strike positions: it becomes
+// the glyph's own drawing offset, which its marks follow.
 struct ZuKernPtAndKind {
+  enum : int32_t { kPlacement = 0x20 };
   float fX;
   float fY;
   int32_t fKind;
