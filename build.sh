@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 
 # Debian packages the build, the tests, the reference host and the
 # benchmarks use. Installed only when missing.
@@ -63,6 +63,7 @@ TSAN_TESTS=(
   "test_keyboard:KeyboardMutex.*"
   "test_composer_fonts:FontBase.TwoThreads*:FontCache.Concurrent*:FontCache.InvalidateWaits*:FontSvr.TwoThreads*"
   "test_encodings_8bit:CodePageRuns.ConcurrentFirstUsesAgree"
+  "test_unicode:CharProps.ConcurrentFirstQueriesAgree"
 )
 
 configure_tsan() {

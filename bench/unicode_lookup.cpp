@@ -176,6 +176,14 @@ BENCHMARK(BM_ICUSweepName)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   zubench::StartLibrary();
+  // The first per-character query builds the compact property table.
+  long before = zubench::PrivateKilobytes();
+  uint16_t bidi = 0;
+  int size = sizeof bidi;
+  ZuUDGetCharacterProperty(0x41, ZuUDBidiClass, &bidi, &size);
+  long after = zubench::PrivateKilobytes();
+  if (before >= 0 && after >= 0)
+    std::printf("first per-character query: %ld kB more (the property table)\n", after - before);
   benchmark::Initialize(&argc, argv);
   zubench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

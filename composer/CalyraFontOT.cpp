@@ -42,11 +42,13 @@ int CharKind(unsigned int ch) {
   return kind;
 }
 
-// The last result that was not 6, or -1 when every call answered 6.
+// The last result that was not 6.
 int LastResultNot6(const int* results) {
   for (int f = 3; f >= 0; --f)
     if (results[f] != kZuOTArrayTooSmall) return results[f];
-  return -1;
+  // Every call outgrew its one glyph: the font has all four forms, each a
+  // multiple substitution (a letter's skeleton and its dots).
+  return kZuOTOk;
 }
 
 // Marks, ligature and class bits in one step, then the others.

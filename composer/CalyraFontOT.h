@@ -37,6 +37,10 @@ class CalyraFontOT : public CalyraFontUC {
   ZuOTTag* PeekAvailableFeatures(unsigned short language, int& count) override;
   void GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) override;
   void PositionCursivity(CalyraImpl* impl) override;
+  // The cursive call's records and placements turned into kerning offsets
+  // and placements for the glyphs [start, end] (end: the glyph after).
+  void CursiveFromPlacements(CalyraImpl* impl, const ZuRealGlyphPoint* copy,
+                             const float* placements, int start, int end);
   void PositionMarks(CalyraImpl* impl) override;
 
   static const char* GetLanguageTag(unsigned short language);

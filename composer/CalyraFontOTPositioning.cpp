@@ -96,6 +96,8 @@ void CalyraFontOT::ApplyOnCopy(IZuFontAccess* access, CalyraImpl* impl, ZuRealGl
   if (!failed) return;
   for (int i = 0; i < n; ++i) copy[i].fX = copy[i].fY = 0;
   if (info.fChangeAttribs) std::memset(info.fChangeAttribs, 0, size_t(n));
+  if (info.fPlacements)
+    for (int k = 0; k < 2 * n; ++k) info.fPlacements[k] = std::nanf("");
 }
 
 void CalyraFontOT::GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) {
@@ -169,6 +171,11 @@ void CalyraFontOT::GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) {
   info.fScriptTag = scriptTag;
   info.fLanguageTag = languageTag;
   info.fCallbacks = &callbacks;
+  // Each glyph's own placement, zero unless the host reports it.
+  ZuVector<float>& placementRoom = impl->GetTempPlacements(2 * count);
+  float* placements = placementRoom.Size() >= 2 * count ? placementRoom.PeekArray() : nullptr;
+  if (placements) std::memset(placements, 0, sizeof(float) * size_t(2 * count));
+  info.fPlacements = placements;
   int result = access->ZuApplyOTFeatures(fInstance, s + start, &c, &capacity, &info, origin);
   const ZuRealGlyphPoint* saved = impl->GetSavedStrikes2();
   if ((result != kZuOTOk && result != kZuOTNoTable) || c != count ||
@@ -185,11 +192,27 @@ void CalyraFontOT::GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) {
   int previous = -1;
   bool baseSeen = false;
   float lastX = 0, lastY = 0;
+  // A glyph the run was widened by belongs to the next run, whose own call
+  // gives its placement.
+  int ownEnd = impl->CurrentRunStart() + impl->CurrentRunCount();
+  // The pen part of a base's offset, which its marks share; its placement
+  // is kept as a kern point and drawn as its own offset.
+  float baseX = 0, baseY = 0;
   for (int i = start; i < end; ++i) {
     float kx = 0, ky = 0;
     s[i].fX = Finite(s[i].fX);
     s[i].fY = Finite(s[i].fY);
+    float penX = s[i].fX, penY = s[i].fY;
     if (!IsMark(s[i].fGlyphID)) {
+      float ox = placements ? Finite(placements[2 * (i - start)]) : 0;
+      float oy = placements ? Finite(placements[2 * (i - start) + 1]) : 0;
+      if ((ox != 0 || oy != 0) && i < pointCount && (i < ownEnd || i == start)) {
+        points[i] = ZuKernPtAndKind(ox, oy, ZuKernPtAndKind::kPlacement);
+        penX -= ox;
+        penY -= oy;
+      }
+      baseX = penX;
+      baseY = penY;
       if (!fontKerning && previous >= 0 && client) {
         float x = 0, y = 0;
         if (client->GetPairKerning(run.fStyle, s[previous].fGlyphID, nullptr, s[i].fGlyphID,
@@ -208,9 +231,13 @@ void CalyraFontOT::GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) {
         float px = i > start ? s[i - 1].fX : 0, py = i > start ? s[i - 1].fY : 0;
         points[i] = ZuKernPtAndKind(s[i].fX - px, s[i].fY - py, bit);
       }
-      if (previous >= 0) s[i].fX = s[previous].fX;
+      if (previous >= 0) {
+        s[i].fX = s[previous].fX;
+        penX = baseX;
+        penY = baseY;
+      }
     }
-    float px = s[i].fX * hs, py = s[i].fY * vs;
+    float px = penX * hs, py = penY * vs;
     kx += px - lastX;
     ky += py - lastY;
     if (baseSeen) impl->SetKernOffsets(i, kx, ky);
@@ -228,38 +255,89 @@ void CalyraFontOT::PositionCursivity(CalyraImpl* impl) {
   int n = impl->GetNumStrikes();
   int start = impl->CurrentRunStart(), end = start + impl->CurrentRunCount();
   if (start < 0 || end > n || end <= start) return;
-  uint8_t* changes = impl->GetChanges(n);
-  ZuRealGlyphPoint* copy = nullptr;
-  if (!changes || !ScratchWithRun(impl, start, end, copy)) return;
-  std::memset(changes, 0, size_t(n));
+  // One glyph more than the strikes: the record after the run's last glyph
+  // tells that glyph's advance change.
+  int m = n + 1;
+  uint8_t* changes = impl->GetChanges(m);
+  ZuVector<ZuRealGlyphPoint>& temp = impl->GetTempStrikes(m);
+  ZuVector<float>& placementRoom = impl->GetTempPlacements(2 * m);
+  if (!changes || temp.Size() < m) return;
+  ZuRealGlyphPoint* copy = temp.PeekArray();
+  std::memset(copy, 0, sizeof(ZuRealGlyphPoint) * size_t(m));
+  ZuRealGlyphPoint* s = impl->GetStrikes();
+  for (int i = start; i < end; ++i) copy[i].fGlyphID = s[i].fGlyphID;
+  std::memset(changes, 0, size_t(m));
+  // A host that reports no placements leaves them not-a-number.
+  float* placements = placementRoom.Size() >= 2 * m ? placementRoom.PeekArray() : nullptr;
+  if (placements)
+    for (int k = 0; k < 2 * m; ++k) placements[k] = std::nanf("");
   int range[2] = {start, end - 1};
   FontAndComposer pair{this, impl};
   ZuOTCallbacks callbacks = {nullptr, nullptr, &pair, 0};
   _t_ZuOTFeatureInfo info = Block(impl, impl->CurrentLevel() & 1, &kCurs, 1, changes, range,
                                   &callbacks);
-  ApplyOnCopy(access, impl, copy, n, info);
+  info.fPlacements = placements;
+  ApplyOnCopy(access, impl, copy, m, info);
 
+  bool reported = false;
+  for (int i = start; i < end && placements && !reported; ++i)
+    reported = !std::isnan(placements[2 * i]) && !std::isnan(placements[2 * i + 1]);
+  if (reported) {
+    CursiveFromPlacements(impl, copy, placements, start, end);
+    return;
+  }
+
+  // The host leaves accumulated offsets, as for kerning: each glyph's
+  // change from the glyph before it becomes its kerning offset, added to
+  // the kerning already there (kerning offsets accumulate). Marks follow
+  // their base and are passed over. After the run the line comes back to
+  // its baseline; the advance changes stay.
   JustificationData* records = impl->GetJustificationData();
   int recordCount = impl->GetJustificationDataCount();
-  float* widths = impl->GetGlyphWidths();
-  int widthCount = impl->GetGlyphWidthCount();
   float hs = impl->GetHSize(), vs = impl->GetVSize();
-  float a = 0;
-  for (int i = end - 1; i >= start; --i) {
-    int connection = i < recordCount ? records[i].fConnection : 0;
-    float cx = Finite(copy[i].fX), cy = Finite(copy[i].fY);
-    if (connection != JustificationData::kConnectionMark && (cx != 0 || cy != 0)) {
-      float x = -cx * hs - (i < widthCount ? widths[i] : 0);
-      float y = -cy * vs;
-      if (i != 0) {
-        impl->SetKernOffsets(i, x, y);
-        a += y;
+  float lastX = 0, lastY = 0;
+  for (int i = start; i < end; ++i) {
+    bool mark = (i < recordCount && records[i].fConnection == JustificationData::kConnectionMark) ||
+                IsMark(s[i].fGlyphID);
+    if (mark) continue;
+    float x = Finite(copy[i].fX) * hs, y = Finite(copy[i].fY) * vs;
+    if (x != lastX || y != lastY) impl->AddKernOffsets(i, x - lastX, y - lastY);
+    lastX = x;
+    lastY = y;
+  }
+  if (lastY != 0 && end < n) impl->AddKernOffsets(end, 0, -lastY);
+}
+
+// The attachment as the kerning takes its call: the advance changes go into
+// the kerning offsets on top of the kerning's (the change of the run's last
+// glyph onto the glyph after it, or the line's end), each base's own move
+// into its placement. Marks keep their base's pen.
+void CalyraFontOT::CursiveFromPlacements(CalyraImpl* impl, const ZuRealGlyphPoint* copy,
+                                         const float* placements, int start, int end) {
+  ZuKernPtAndKind* points = impl->GetDistDiacShifts();
+  int pointCount = impl->GetDistDiacShiftCount();
+  const ZuRealGlyphPoint* s = impl->GetStrikes();
+  float hs = impl->GetHSize(), vs = impl->GetVSize();
+  float lastX = 0, lastY = 0, baseX = 0, baseY = 0;
+  for (int i = start; i <= end; ++i) {
+    float ox = Finite(placements[2 * i]), oy = Finite(placements[2 * i + 1]);
+    float penX = Finite(copy[i].fX) - ox, penY = Finite(copy[i].fY) - oy;
+    if (i < end && IsMark(s[i].fGlyphID)) {
+      penX = baseX;
+      penY = baseY;
+    } else if (i < end) {
+      baseX = penX;
+      baseY = penY;
+      if ((ox != 0 || oy != 0) && i < pointCount) {
+        ZuKernPtAndKind& k = points[i];
+        if (k.fKind != ZuKernPtAndKind::kPlacement) k = ZuKernPtAndKind(0, 0, ZuKernPtAndKind::kPlacement);
+        k.fX += ox;
+        k.fY += oy;
       }
     }
-    if (connection == JustificationData::kConnectionNone) {
-      impl->AddKernOffsets(i, 0, -a);
-      a = 0;
-    }
+    if (penX != lastX || penY != lastY) impl->AddKernOffsets(i, (penX - lastX) * hs, (penY - lastY) * vs);
+    lastX = penX;
+    lastY = penY;
   }
 }
 
@@ -314,7 +392,10 @@ void CalyraFontOT::PositionMarks(CalyraImpl* impl) {
         } else if (base < 0) {
           diacX[i] = diacY[i] = 0;
         } else if (change & kZuOTChangeMarkOnMark) {
-          diacX[i] = v;
+          // The host measures a mark on a mark from the mark's own pen in
+          // the call's (left-to-right) direction, past its base's advance;
+          // a right-to-left mark counts from its base's origin.
+          diacX[i] = odd ? v + d : v;
           diacY[i] = w;
         } else if (!(change & kZuOTChangeMarkOnBase)) {
           if (k.fX == 0) {

@@ -209,8 +209,10 @@ int CalyraFont::CommitCursivity(CalyraImpl* impl) {
     int form = forms[i - start];
     if (form == 0) continue;
     if (i < records.Size() && records[i].IsCursivityOverridden()) {
+      // A form the override table lacks leaves the glyph as it is.
       CodeInfo* info = GetCodeInfo(impl->GetUnicode(i));
-      strikes[i].fGlyphID = GetCursivityOverride(info->GetGlyphCursivityOverride(), form);
+      int g = info ? GetCursivityOverride(info->GetGlyphCursivityOverride(), form) : -1;
+      if (g != -1) strikes[i].fGlyphID = g;
     } else if (form < 5) {
       int g = GetGlyphInfo(strikes[i].fGlyphID)->GetAllographID(form);
       if (g != -1) strikes[i].fGlyphID = g;

@@ -50,7 +50,7 @@ void CalyraFontSvr::PositionMarks(CalyraImpl* impl) {
   SubstitutionLog& clusters = impl->GetLogWithInternalClusters();
   int fromToken = impl->GetLogSizeBeforeShaping();
   float hs = impl->GetHSize(), vs = impl->GetVSize();
-  auto width = [&](int k) { return widths && k >= 0 && k < widthCount ? widths[k] : 0.0f; };
+  auto width = [w = widths, wc = widthCount](int k) { return w && k >= 0 && k < wc ? w[k] : 0.0f; };
 
   void* lastStyle = nullptr;
   bool styleSeen = false;

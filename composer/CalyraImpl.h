@@ -4,9 +4,7 @@
 // shaped.
 //
 // Not built yet, and answering empty until they are: the external engine's
-// segments, tab stops, and the stages after shaping (positions, stretches,
-// justification, tabs and leaders): strikes stay at x = y = 0 and the width
-// at 0.
+// segments, stretches, kashidas and justification alternates.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +22,9 @@ class CodeInfo;
 class IZuScript;
 class IZuFontCache;
 class IZuFontInfo;
+
+// Whether a justification amount is too small to count.
+bool ZuJustify_Zero(float x);
 
 class CalyraImpl : public IZuCalyra {
  public:
@@ -193,6 +194,7 @@ class CalyraImpl : public IZuCalyra {
   ZuVector<ZuRealGlyphPoint>& GetTempStrikes(int n) {
     return Sized(fTempStrikes, n);
   }
+  ZuVector<float>& GetTempPlacements(int n) { return Sized(fTempPlacements, n); }
   ZuVector<ZuRealGlyphPoint>& GetTempStrikes() {
     return Sized(fTempStrikes, fStrikes.Size());
   }
@@ -468,6 +470,7 @@ class CalyraImpl : public IZuCalyra {
   ZuVector<int> fTempTags, fTempRanges, fTempChoiceIndexes;
   ZuVector<uint8_t> fTempChangeAttribs;
   ZuVector<ZuRealGlyphPoint> fTempStrikes;
+  ZuVector<float> fTempPlacements;
   ZuVector<int> fShapingBuffer;
   ZuVector<int> fHiddenPositions;
   void* fSpacingStyle = nullptr;
@@ -501,12 +504,68 @@ class CalyraImpl : public IZuCalyra {
   void PrepareJustification();
   void CheckGlyphTypes();
   void ApplyCompositionFeatures(bool secondPass);
-  // Stages built with justification and tabs; they do nothing yet.
+  // Stretches (built with the kashidas; it does nothing yet) and base
+  // positioning.
   void NormalizeStretches();
   void ComputeBasePositions(bool first, int from);
+
+  // --- justification, one tab area at a time ---
+  // The pass over the tab areas after a full positioning pass: each area
+  // measured, aligned on its ideal position, justified, then re-aligned on
+  // the stop of the tab before it.
   void LayoutTabAreas();
+  bool IsComposing() const { return GetJustificationMethod() == 0; }
+  int GetJustificationMethod() const {
+    return int(fJustificationPolicy & kZuJustMethodMask);
+  }
+  // A tab follows the current area.
+  bool EndsWithTab() const {
+    return fTabAreaStart + fTabAreaLength < fStrikes.Size();
+  }
+  float ExtraBeforeTab() const;
+  float ExtraBeforeEnd() const;
+  // The space the current area must fill (negative: give back).
+  float ComputeExtra(bool& endsWithTab) const;
+  void CollectJustificationData();
+  void ApplyJustification();
+  void ApplyFlushSpace();
+  // 0 nothing to do, else the stage that fitted (1-3).
+  int SetSpacingToFit();
+  void ApplySpacing();
   void ConstrainTrailingSpaces();
+  // The steps of methods 2 and 3 that come with the Arabic means; they do
+  // nothing yet.
+  void ApplyEvenKashidasWordBased();
+  void ApplyJustificationAlternates();
+  void ApplyKashidasForNaskh(int kashidaClass);
+  // Whether glyph i takes letter spacing in the current area.
+  bool TakesLetterSpacing(int i, int first, int last) const;
+  // The current area.
+  void DetermineTabArea();
+  int GetFirstGlyphIndexInTabArea() const;
+  int GetLastGlyphIndexInTabArea() const;
+  void AlignActualOnIdeal();
+  void AdjustTabGlyphWidth();
   void InsertTabLeaders();
+  int GetTabAreaStart() const { return fTabAreaStart; }
+  int GetTabAreaLength() const { return fTabAreaLength; }
+  int GetTabAreaTrailing() const { return fTabAreaTrailing; }
+
+  // --- tab stops ---
+  // The first glyph at or after from whose type is tab-like, or the count.
+  int NextTabIndex(int from) const;
+  // The first host stop lying at least 0.1 beyond x (less the left optical
+  // margin); -1 when none does.
+  int GetTabStopIndexAfter(float x) const;
+  // The width a tab starting at x adds to reach stop.
+  float GetTabWidth(float x, float stop, ZuTabStopType type,
+                    float followingWidth) const;
+  float RealWidthBetweenTabs(int tab, int nextTab) const;
+  float AlignOnCharBeforeTab(unsigned int alignChar, int tab, int nextTab);
+  const ZuVector<CalyraTabStop>& GetTabStops() const { return fTabStops; }
+  const ZuVector<EffectiveTabStop>& GetEffectiveTabStops() const {
+    return fEffectiveTabStops;
+  }
   void ComputeMarkOffsets(bool markOffsets);
   void ProprietaryCompleteStrikeArray(int start, int count, bool reversed);
 

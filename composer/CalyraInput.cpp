@@ -1,11 +1,14 @@
 // What the host gives the composer for a line.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "composer/CalyraImpl.h"
 
 namespace {
 constexpr int kBadArgument = 3;
+// The floats of the justification parameters, before the flag word.
+constexpr int kJustificationFloatWords = 11;
 
 // Null data with a positive count, or a negative count.
 bool BadBuffer(const void* data, int n) { return n < 0 || (n > 0 && !data); }
@@ -155,11 +158,20 @@ int CalyraImpl::SetJustification(ZuJustificationPolicy policy,
   if ((policy & kZuJustAlignMask) != kZuJustAlignMask)
     policy = (policy & ~ZuJustificationPolicy(kZuJustSecondAlignMask)) |
              ((policy & kZuJustAlignMask) >> 2);
+  // A non-finite width or parameter would reach the strikes: the line is
+  // then only composed, with a width of 0 and the parameters it had.
+  bool finite = std::isfinite(width);
+  if (params) {
+    const float* words = &params->fMinWordSpacing;
+    for (int i = 0; i < kJustificationFloatWords; ++i) finite = finite && std::isfinite(words[i]);
+  }
+  if (!finite) policy &= ~ZuJustificationPolicy(kZuJustMethodMask);
   fJustificationPolicy = policy;
-  if (params) fJustificationParams = *params;
+  if (params && finite) fJustificationParams = *params;
+  if (!std::isfinite(width)) width = 0;
   fHostJustificationWidth = width;
   fJustificationWidth = width;
-  return 0;
+  return finite ? 0 : kBadArgument;
 }
 
 int CalyraImpl::SetHyphen(ZuVector<unsigned int>& hyphen,

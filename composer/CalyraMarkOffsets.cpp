@@ -40,21 +40,54 @@ void CalyraImpl::ComputeMarkOffsets(bool markOffsets) {
     fDiacXOffsets[i] = fDiacYOffsets[i] = 0;
     fGlyphClasses[i] = 0;
   }
-  if (!markOffsets) return;
+  bool placed = false;
+  for (int i = 0; i < n && i < fDistDiacShifts.Size() && !placed; ++i)
+    placed = fDistDiacShifts[i].fKind == ZuKernPtAndKind::kPlacement;
+  if (!markOffsets && !placed) return;
+
+  // A base glyph the font's kerning placed is drawn at that placement, and
+  // the marks after it follow it, as offsets of their own, which leave the
+  // advances alone. A host that asks for no offsets gets the placements in
+  // the strike positions instead.
+  auto placeBases = [this](int start, int end, bool asOffsets) {
+    float cx = 0, cy = 0;
+    float sx = fHSize * fGlyphScale, sy = fVSize * fGlyphScale;
+    for (int i = start; i < end; ++i) {
+      if (!fRunFont->IsMark(fStrikes[i].fGlyphID)) {
+        bool has = i < fDistDiacShifts.Size() &&
+                   fDistDiacShifts[i].fKind == ZuKernPtAndKind::kPlacement;
+        cx = has ? Finite(fDistDiacShifts[i].fX * sx) : 0;
+        cy = has ? Finite(fDistDiacShifts[i].fY * sy) : 0;
+      }
+      if (cx == 0 && cy == 0) continue;
+      if (asOffsets) {
+        fDiacXOffsets[i] += cx;
+        fDiacYOffsets[i] += cy;
+      } else {
+        fStrikes[i].fX += cx;
+        fStrikes[i].fY += cy;
+      }
+    }
+  };
 
   CalyraOutputRun run;
   while (!Failed() && NextOutputRun(run, kMarkRunFlags)) {
     PrepareRun(run);
     if (Failed() || !fRunFont) break;
-    fRunFont->PositionMarks(this);
-    // The font may have left anything in the offsets.
     int start = fRunStart, end = fRunStart + fRunCount;
     if (start < 0) start = 0;
     if (end > n) end = n;
+    if (!markOffsets) {
+      placeBases(start, end, false);
+      continue;
+    }
+    fRunFont->PositionMarks(this);
+    // The font may have left anything in the offsets.
     for (int i = start; i < end; ++i) {
       fDiacXOffsets[i] = Finite(fDiacXOffsets[i]);
       fDiacYOffsets[i] = Finite(fDiacYOffsets[i]);
     }
+    if (placed) placeBases(start, end, true);
     bool userOffsets = !(fScriptObj && fScriptObj->HasFeature(IZuScript::NoUserMarkOffsets));
     void* lastStyle = nullptr;
     bool styleSeen = false;
@@ -81,13 +114,13 @@ void CalyraImpl::ComputeMarkOffsets(bool markOffsets) {
       }
       fDiacXOffsets[i] += dx;
       fDiacYOffsets[i] -= dy;
+      // Right to left a glyph is drawn where the strike after it stands,
+      // so moving the mark's strike moves the glyph before it, not the
+      // mark: its offset stays.
       if (i + 1 < n) {
         float a = fStrikes[i + 1].fX - fStrikes[i].fX;
         if (a != 0) {
-          if (fLevel & 1)
-            fDiacXOffsets[i] += a;
-          else
-            fDiacXOffsets[i] -= a;
+          if (!(fLevel & 1)) fDiacXOffsets[i] -= a;
           fStrikes[i].fX += a;
         }
       }

@@ -1,15 +1,8 @@
-// What the shaping pipeline leaves to later work: tab stops, the external
-// engine's segments, and the stages of stretching, justification, tabs and
-// leaders, the year-sign and end-of-ayah layouts. Each changes nothing and
-// answers empty.
+// What the shaping pipeline leaves to later work: the external engine's
+// segments, stretching, the kashida and justification-alternate steps of
+// justification, the year-sign and end-of-ayah layouts. Each changes
+// nothing and answers empty.
 #include "composer/CalyraImpl.h"
-
-void CalyraImpl::SetAutoTabs(float interval, float offset) {}
-
-int CalyraImpl::AddTabStop(ZuTabStopType type, float position,
-                           unsigned int alignChar, const unsigned int* leader) {
-  return 0;
-}
 
 int CalyraImpl::StartProprietarySegment() { return -1; }
 
@@ -26,13 +19,11 @@ void CalyraImpl::ProprietaryCompleteStrikeArray(int start, int count,
 
 void CalyraImpl::NormalizeStretches() {}
 
-void CalyraImpl::LayoutTabAreas() {}
+void CalyraImpl::ApplyEvenKashidasWordBased() {}
 
-void CalyraImpl::ConstrainTrailingSpaces() {}
+void CalyraImpl::ApplyJustificationAlternates() {}
 
-void CalyraImpl::InsertTabLeaders() {}
-
-int CalyraImpl::ComputeTabWidths() { return -1; }
+void CalyraImpl::ApplyKashidasForNaskh(int kashidaClass) {}
 
 void CalyraImpl::SanahLayout() {}
 

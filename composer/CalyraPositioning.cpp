@@ -396,7 +396,8 @@ void CalyraImpl::ComputeBasePositions(bool full, int from) {
   if (full) fIdealX[n] = pen[0] + idealExtra;
 
   // Kerning offsets accumulate: each moves its glyph and all after it.
-  // The entry at n belongs to no strike and is not read.
+  // The entry at n belongs to no strike: what changes the last glyph's
+  // advance moves the line's end.
   float kx = 0, ky = 0;
   for (int i = from; i < n; ++i) {
     kx += fKernXOffsets[i];
@@ -405,6 +406,7 @@ void CalyraImpl::ComputeBasePositions(bool full, int from) {
     s[i].fY += ky;
     if (full) fIdealX[i] += kx;
   }
+  kx += Finite(fKernXOffsets[n]);
   fWidth += kx;
   if (full) fIdealX[n] = pen[0] + idealExtra + kx;
 

@@ -118,18 +118,29 @@ class EffectiveTabStop : public CalyraTabStop {
   EffectiveTabStop(ZuTabStopType type, float position, unsigned int alignChar,
                    const unsigned int* leader, int glyph)
       : CalyraTabStop(type, position, alignChar, leader),
-        fGlyphPosition(int16_t(glyph)) {}
+        fGlyphPosition(glyph) {}
   EffectiveTabStop(const CalyraTabStop& stop, int glyph)
-      : CalyraTabStop(stop), fGlyphPosition(int16_t(glyph)) {}
+      : CalyraTabStop(stop), fGlyphPosition(glyph) {}
   int GetGlyphPosition() const { return fGlyphPosition; }
+  // The position the tab was aligned on: a host stop's position less the
+  // left optical margin, lowered to the justification width when beyond
+  // it. The stored position stays the host's.
+  float GetAlignPosition() const { return fAlignPosition; }
+  void SetAlignPosition(float x) { fAlignPosition = x; }
 
  private:
-  int16_t fGlyphPosition = -1;
+  float fAlignPosition = 0;
+  // The full glyph index: lines may hold more than 32767 glyphs.
+  int32_t fGlyphPosition = -1;
 };
 
-// A kern point of a mark: its offset and the attachment kind (0x40 on a
-// base or ligature component, 0x80 on a mark).
+// A kern point: for a mark its offset and the attachment kind (0x40 on a
+// base or ligature component, 0x80 on a mark); for a base glyph that the
+// font's kerning moves on its own (a placement), that move in em with the
+// kind kPlacement. A placement stays out of the strike positions: it becomes
+// the glyph's own drawing offset, which its marks follow.
 struct ZuKernPtAndKind {
+  enum : int32_t { kPlacement = 0x20 };
   float fX;
   float fY;
   int32_t fKind;

@@ -121,76 +121,102 @@ inline bool PutWhole(unsigned int c, U* out, int room, int& o) {
   return true;
 }
 
-// The length of a UTF-8 sequence by its lead byte's top five bits (0: no
-// lead: a continuation byte, C0, C1 or F5-FF are refused below by the
-// lowest value or by the table).
-constexpr uint8_t kSequenceLength[32] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                         0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 3, 3, 4, 0};
+// The length of a sequence by its lead byte's high nibble, four bits each:
+// 1 for ASCII and for the continuation bytes, which the lead check refuses.
+constexpr uint64_t kLengthByNibble = 0x4322111111111111ull;
 constexpr uint32_t kLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
 constexpr uint32_t kLowest[5] = {0, 0, 0x80, 0x800, 0x10000};
 // Continuation bits of bytes 1-3 of a little-endian load, by length.
 constexpr uint32_t kFollowMask[5] = {0, 0, 0xC000, 0xC0C000, 0xC0C0C000};
 constexpr uint32_t kFollowBits[5] = {0, 0, 0x8000, 0x808000, 0x80808000};
 
-// UTF-8 bytes to code points, as strict as UTF8ToUnicode. While four bytes
-// are left, a sequence is read without branching on its length: its four
-// bytes are loaded at once, checked and assembled by table.
+// Writes the first count (1-7) bytes as units: two stores of four or two
+// that overlap, so that nothing past them is touched.
+template <class U>
+inline void PutAscii(const uint8_t* in, U* out, unsigned count) {
+  auto put = [&](unsigned at, unsigned k) {
+    for (unsigned j = 0; j < k; ++j) out[at + j] = U(in[at + j]);
+  };
+  if (count >= 4) {
+    put(0, 4);
+    put(count - 4, 4);
+  } else if (count >= 2) {
+    put(0, 2);
+    put(count - 2, 2);
+  } else {
+    out[0] = U(in[0]);
+  }
+}
+
+// Reads the sequence that opens four loaded bytes (little-endian) without
+// branching on its length: false when it is not a whole, shortest form of
+// a scalar value (ASCII included).
+inline bool ReadSequence(uint32_t w, uint32_t& v, int& len) {
+  uint32_t b0 = w & 0xFF;
+  // A continuation byte as lead reads as length 1 and is refused with the
+  // other bytes that start no sequence (C0, C1, F5-FF).
+  len = int(kLengthByNibble >> (4 * (b0 >> 4)) & 0xF);
+  bool lead = (b0 < 0x80) | (b0 - 0xC2 <= 0xF4 - 0xC2);
+  v = ((b0 & kLeadMask[len]) << 18 | (w >> 8 & 0x3F) << 12 | (w >> 16 & 0x3F) << 6 |
+       (w >> 24 & 0x3F)) >>
+      (6 * (4 - len));
+  bool bad = !lead | ((w & kFollowMask[len]) != kFollowBits[len]) | (v < kLowest[len]) |
+             (v > 0x10FFFF) | (v - 0xD800 <= 0xDFFF - 0xD800);
+  return !bad;
+}
+
+inline uint32_t Load4(const uint8_t* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+  return w;
+}
+
+// UTF-8 bytes to code points, as strict as UTF8ToUnicode. While eight bytes
+// and eight units of room are left (units never outnumber bytes), each turn
+// takes the ASCII bytes that open the next eight at once, then one
+// sequence by ReadSequence. Then sequence by sequence while four bytes are
+// left, and the last three bytes one by one while they are ASCII.
 struct UTF8DecodeRun {
   template <class U>
   void operator()(const uint8_t* in, int n, U* out, int room, int& used, int& written) const {
     int i = 0, o = 0;
-    // Eight bytes at a time while both sides have room for them (never more
-    // units than bytes): ASCII words at once, other words sequence by
-    // sequence from the loaded word, the next sequence's length found by
-    // comparisons.
+    uint32_t v;
+    int len;
     while (n - i >= 8 && room - o >= 8) {
       uint64_t w8;
       std::memcpy(&w8, in + i, 8);
       if constexpr (std::endian::native == std::endian::big) w8 = __builtin_bswap64(w8);
-      if (!(w8 & 0x8080808080808080ull)) {
+      uint64_t high = w8 & 0x8080808080808080ull;
+      if (!high) {
         for (int k = 0; k < 8; ++k) out[o + k] = U(in[i + k]);
         i += 8;
         o += 8;
         continue;
       }
-      int done = 0;
-      for (;;) {
-        uint32_t b0 = uint32_t(w8 & 0xFF);
-        // Without branches: a continuation byte as lead reads as length 1
-        // and is refused with the other bytes that start no sequence.
-        int len = 1 + (b0 >= 0xC0) + (b0 >= 0xE0) + (b0 >= 0xF0);
-        if (done + len > 8) break;
-        uint32_t w = uint32_t(w8);
-        bool lead = (b0 < 0x80) | (b0 - 0xC2 <= 0xF4 - 0xC2);
-        uint32_t v = ((b0 & kLeadMask[len]) << 18 | (w >> 8 & 0x3F) << 12 | (w >> 16 & 0x3F) << 6 |
-                      (w >> 24 & 0x3F)) >>
-                     (6 * (4 - len));
-        bool bad = !lead | ((w & kFollowMask[len]) != kFollowBits[len]) | (v < kLowest[len]) |
-                   (v > 0x10FFFF) | (v - 0xD800 <= 0xDFFF - 0xD800);
-        if (bad) break;
-        if (sizeof(U) == 2 && v > 0xFFFF) {
-          PutWhole(v, out, room, o);  // room for it: units never outnumber bytes
-        } else {
-          out[o++] = U(v);
-        }
-        done += len;
-        if (done == 8) break;
-        w8 >>= 8 * len;
+      // The ASCII bytes before the first that is not (none to seven).
+      unsigned ascii = unsigned(std::countr_zero(high)) >> 3;
+      if (ascii) {
+        PutAscii(in + i, out + o, ascii);
+        i += int(ascii);
+        o += int(ascii);
       }
-      if (done == 0) break;
-      i += done;
+      if (n - i < 4 || !ReadSequence(Load4(in + i), v, len)) break;
+      if (sizeof(U) == 2 && v > 0xFFFF) {
+        if (!PutWhole(v, out, room, o)) break;
+      } else {
+        out[o++] = U(v);
+      }
+      i += len;
     }
-    while (n - i >= 4 && o < room) {
-      uint32_t w;
-      std::memcpy(&w, in + i, 4);
-      if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
-      uint32_t b0 = w & 0xFF;
-      int len = kSequenceLength[b0 >> 3];
-      if (len == 0 || (w & kFollowMask[len]) != kFollowBits[len]) break;
-      uint32_t v = ((b0 & kLeadMask[len]) << 18 | (w >> 8 & 0x3F) << 12 | (w >> 16 & 0x3F) << 6 |
-                    (w >> 24 & 0x3F)) >>
-                   (6 * (4 - len));
-      if (v < kLowest[len] || v > 0x10FFFF || IsSurrogate(v)) break;
+    while (o < room) {
+      if (n - i < 4) {
+        // The last bytes: ASCII here, the rest to the steps.
+        if (i == n || in[i] >= 0x80) break;
+        out[o++] = U(in[i++]);
+        continue;
+      }
+      if (!ReadSequence(Load4(in + i), v, len)) break;
       if (sizeof(U) == 2 && v > 0xFFFF) {
         if (!PutWhole(v, out, room, o)) break;
       } else {

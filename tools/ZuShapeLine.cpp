@@ -10,11 +10,13 @@
 #include "ZuHostFontAccess.h"
 #include "ZuHostServices.h"
 #include "zuvari/ZuBidi.h"
+#include "zuvari/ZuClientSettings.h"
 #include "zuvari/ZuCalyraPool.h"
 #include "zuvari/ZuFontContext.h"
 #include "zuvari/ZuFontInfo.h"
 #include "zuvari/ZuSubstitutionLog.h"
 #include "zuvari/ZuUnicodeData.h"
+#include "zuvari/Zuvari.h"
 
 namespace zushape {
 
@@ -114,6 +116,7 @@ class StyleClient : public CalyraStyleClientControl {
   void GetStyleDiacUserOffsets(void*, float& x, float& y) override { x = y = 0; }
   CalyraExceptionKind GetCharException(void*, unsigned int ch, int&, float&) override {
     if (ch == 0x20) return kCalyraExceptionWordSpace;
+    if (ch == 0x09) return kCalyraExceptionTab;
     if (HiddenIgnorable(ch)) return kCalyraExceptionHidden;
     return kCalyraExceptionNone;
   }
@@ -135,6 +138,20 @@ class StyleClient : public CalyraStyleClientControl {
 
  private:
   static Style* Of(void* style) { return static_cast<Style*>(style); }
+};
+
+// The reference host's client settings, with the script fallback decided
+// per style: the style client turns it on for a line with fonts to fall
+// back on.
+class ShapeClientSettings : public zuhost::HostClientSettings {
+ public:
+  int GetClientData(int classCode, int code, void* buffer, int size) override {
+    if (classCode != kZuSettingsClassAll || code != kZuSettingsCodeFallback || !buffer ||
+        size < int(sizeof(ClientSwitchRecord)))
+      return HostClientSettings::GetClientData(classCode, code, buffer, size);
+    static_cast<ClientSwitchRecord*>(buffer)->fValue = 2;
+    return 1;
+  }
 };
 
 }  // namespace
@@ -276,21 +293,26 @@ std::string GlyphName(zuhost::HostFontAccess& access, ZuFontDict* font, int32_t 
 Session::Session() {
   fAccess = new zuhost::HostFontAccess;
   auto* mp = new zuhost::HostMultiProcessing;
-  auto* settings = new zuhost::HostClientSettings;
+  auto* settings = new ShapeClientSettings;
   fMultiProcessing = mp;
   fSettings = settings;
   fContext = IZuFontContext::Create();
   if (!fContext) return;
   fContext->Init(fAccess, nullptr, nullptr, nullptr, mp);
   fContext->SetClientSettings(settings);
+  // A composer reads the client switches of the library's font context
+  // when it is made: ours, for that moment.
+  IZuFontContext* global = ZuvariFontContext();
+  ZuvariSetFontContext(fContext);
   if (IZuCalyraPool* pool = fContext->CalyraPool()) fComposer = pool->Create();
+  ZuvariSetFontContext(global);
   if (fComposer) fComposer->SetFontContext(fContext);
 }
 
 Session::~Session() {
   if (fComposer && fContext && fContext->CalyraPool()) fContext->CalyraPool()->Delete(fComposer);
   if (fContext) IZuFontContext::Dispose(fContext);
-  delete static_cast<zuhost::HostClientSettings*>(fSettings);
+  delete static_cast<ShapeClientSettings*>(fSettings);
   delete static_cast<zuhost::HostMultiProcessing*>(fMultiProcessing);
   delete fAccess;
 }
@@ -390,8 +412,26 @@ int Session::Compose(const LineSpec& line, ShapedLine* out, std::string* error) 
   if (status == 0) status = c->SetLevels(line.baseLevel, levels.data());
   for (const Piece& p : pieces)
     if (status == 0) status = c->CreateRun(p.style, p.start, p.end - p.start);
-  if (status == 0 && line.width > 0) status = c->SetJustification(1, nullptr, line.width);
-  if (status == 0 && line.width <= 0) status = c->SetJustification(0, nullptr, 0);
+  // Justified to the width, or with stops only composed (their leaders
+  // come with a method).
+  bool justifies = line.width > 0 || !line.tabs.empty();
+  ZuJustificationPolicy policy =
+      justifies ? ZuJustificationPolicy(line.method & 0xFF) |
+                      (line.align & kZuJustAlignMask) |
+                      ((line.lastAlign & kZuJustAlignMask) >> 2)
+                : 0;
+  if (status == 0) status = c->SetJustification(policy, nullptr, line.width > 0 ? line.width : 0);
+  // The leaders live until the composition is read back.
+  std::vector<std::vector<unsigned int>> leaders;
+  leaders.reserve(line.tabs.size());
+  c->SetAutoTabs(line.autoTabInterval, line.autoTabOffset);
+  for (const LineSpec::TabStop& t : line.tabs) {
+    if (status != 0) break;
+    leaders.emplace_back(t.leader.begin(), t.leader.end());
+    leaders.back().push_back(0);
+    status = c->AddTabStop(t.type, t.position, t.alignChar,
+                           t.leader.empty() ? nullptr : leaders.back().data());
+  }
   if (status != 0) {
     c->SetStyleClientControl(nullptr);
     *error = "the composer refused the line (" + std::to_string(status) + ")";
@@ -419,16 +459,25 @@ int Session::Compose(const LineSpec& line, ShapedLine* out, std::string* error) 
   for (int r = 0; r < runs; ++r) {
     float h = 0, v = 0;
     ZuFontDict* font = client.GetStyleFont(glyphRuns[r].fStyle, h, v);
+    // A fallback run's font is the font information's default for its
+    // script, as the composer chose it.
+    if (glyphRuns[r].fCompIndex < 0) {
+      IZuFontInfo* info = fContext->Info();
+      font = info ? info->GetDefaultFont(short(-1 - glyphRuns[r].fCompIndex)) : nullptr;
+    }
     out->runs.push_back(glyphRuns[r]);
     out->runFonts.push_back(font);
     for (int g = glyphRuns[r].fStart; g < glyphRuns[r].fStart + glyphRuns[r].fCount && g < count; ++g)
-      if (font && glyphRuns[r].fCompIndex == 0) fonts[size_t(g)] = font;
+      if (font && glyphRuns[r].fCompIndex <= 0) fonts[size_t(g)] = font;
   }
   for (int g = 0; g < count; ++g) {
     ShapedGlyph glyph;
     glyph.glyph = s[g].fGlyphID;
-    int hundredths = 0;
-    SLPosition place(log.OutputToInput(g, hundredths, 0), 0);
+    // The glyph's first character: its start, or its end when the glyph
+    // stands in a reversed (right-to-left) run, through ligatures.
+    int leading = 0, trailing = 100;
+    int first = log.OutputToInput(g, leading, 0), last = log.OutputToInput(g, trailing, 0);
+    SLPosition place(first < last ? first : last, 0);
     log.ToClusterBase(place);
     glyph.cluster = place.fIndex;
     glyph.x = s[g].fX;

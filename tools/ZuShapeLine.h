@@ -53,8 +53,24 @@ struct LineSpec {
   float size = 0;               // 0: the first run font's units per em
   unsigned short language = 0;
   bool scriptFallback = false;
-  // Justification (method 1) to this width when above 0.
+  // Justification to this width when above 0 (font units at the size),
+  // by the method (0 compose only, 1 spacing, 2 and 3 the Arabic means,
+  // then spacing) and alignment (0 start, 0x2000 end, 0x4000 centre, 0x6000
+  // justified); lastAlign is the alignment of the text after the last tab
+  // or of a line without word spaces, used with a justified alignment.
   float width = 0;
+  int method = 1;
+  uint32_t align = kZuJustAlignMask;
+  uint32_t lastAlign = kZuJustAlignMask;
+  // Tab stops (a tab character uses them) and the grid of automatic tabs.
+  struct TabStop {
+    ZuTabStopType type = kZuTabLeft;
+    float position = 0;
+    uint32_t alignChar = 0;
+    std::vector<uint32_t> leader;  // none when empty
+  };
+  std::vector<TabStop> tabs;
+  float autoTabInterval = 0, autoTabOffset = 0;
 };
 
 // A glyph in visual order.

@@ -6,8 +6,10 @@
 //   zuvari-shape [options] --unicodes=U+XXXX,... FONT-FILE
 //
 // Options: --features=LIST (hb-shape's syntax), --direction=ltr|rtl|auto,
-// --level=N, --font-size=S, --language=TAG, --width=W, --fonts-dir=DIR,
-// --png=FILE, --show-runs, --output-format=text|json, --no-glyph-names.
+// --level=N, --font-size=S, --language=TAG, --width=W, --method=0-3,
+// --align=start|end|center|justify, --last-align=..., --tab=KIND:POS[:LEADER]
+// (repeated), --auto-tabs=INTERVAL[:OFFSET], --fonts-dir=DIR, --png=FILE,
+// --show-runs, --output-format=text|json, --no-glyph-names.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,11 @@ struct Options {
   int level = -1;
   float size = 0, width = 0;
   bool showRuns = false, names = true;
+  int method = 1;
+  uint32_t align = kZuJustAlignMask;
+  uint32_t lastAlign = 0;
+  std::vector<zushape::LineSpec::TabStop> tabs;
+  float autoInterval = 0, autoOffset = 0;
 };
 
 int Usage(const char* message) {
@@ -38,6 +45,10 @@ int Usage(const char* message) {
   std::fprintf(stderr,
                "usage: zuvari-shape [--features=LIST] [--direction=ltr|rtl|auto] [--level=N]\n"
                "                    [--font-size=S] [--language=TAG] [--width=W]\n"
+               "                    [--method=0-3] [--align=start|end|center|justify]\n"
+               "                    [--last-align=start|end|center|justify]\n"
+               "                    [--tab=left|right|center|align[C]:POS[:LEADER]]...\n"
+               "                    [--auto-tabs=INTERVAL[:OFFSET]]\n"
                "                    [--fonts-dir=DIR] [--png=FILE] [--show-runs]\n"
                "                    [--output-format=text|json] [--no-glyph-names]\n"
                "                    FONT-FILE TEXT | --unicodes=U+XXXX,... FONT-FILE\n");
@@ -72,6 +83,50 @@ int LanguageCode(const std::string& tag) {
     if (const char* t = gLanguageTags[row].fOTLanguage)
       if (norm(t) == want) return row;
   return -1;
+}
+
+// An alignment's name; false when it is none.
+bool Alignment(const std::string& name, uint32_t* out) {
+  static const struct {
+    const char* name;
+    uint32_t value;
+  } kNames[] = {{"start", 0}, {"end", 0x2000}, {"center", 0x4000}, {"justify", 0x6000}};
+  for (const auto& k : kNames)
+    if (name == k.name) {
+      *out = k.value;
+      return true;
+    }
+  return false;
+}
+
+// "right:300", "left:40:.", "align:200" (on '.'), "align,:200" (on the
+// character after "align"), the leader being the UTF-8 text after the
+// second colon.
+bool ParseTab(const std::string& spec, zushape::LineSpec::TabStop* out) {
+  size_t colon = spec.find(':');
+  if (colon == std::string::npos) return false;
+  std::string kind = spec.substr(0, colon), rest = spec.substr(colon + 1);
+  size_t second = rest.find(':');
+  std::string position = rest.substr(0, second);
+  if (second != std::string::npos &&
+      (!zushape::DecodeUtf8(rest.substr(second + 1), &out->leader) || out->leader.empty()))
+    return false;
+  if (!Number(position, &out->position)) return false;
+  if (kind == "left") {
+    out->type = kZuTabLeft;
+  } else if (kind == "right") {
+    out->type = kZuTabRight;
+  } else if (kind == "center") {
+    out->type = kZuTabCenter;
+  } else if (kind.rfind("align", 0) == 0) {
+    out->type = kZuTabAlign;
+    std::vector<uint32_t> c;
+    if (!zushape::DecodeUtf8(kind.substr(5), &c) || c.size() > 1) return false;
+    out->alignChar = c.empty() ? '.' : c[0];
+  } else {
+    return false;
+  }
+  return true;
 }
 
 // "U+0041,U+0301" (or without the "U+").
@@ -115,6 +170,25 @@ int main(int argc, char** argv) {
       o.language = v;
     } else if (Value(a, "--width", &v)) {
       if (!Number(v, &o.width) || !(o.width > 0)) return Usage("--width must be above 0");
+    } else if (Value(a, "--method", &v)) {
+      float m = 0;
+      if (!Number(v, &m) || m < 0 || m > 3 || m != int(m)) return Usage("--method takes 0 to 3");
+      o.method = int(m);
+    } else if (Value(a, "--align", &v)) {
+      if (!Alignment(v, &o.align)) return Usage("--align takes start, end, center or justify");
+    } else if (Value(a, "--last-align", &v)) {
+      if (!Alignment(v, &o.lastAlign))
+        return Usage("--last-align takes start, end, center or justify");
+    } else if (Value(a, "--tab", &v)) {
+      zushape::LineSpec::TabStop tab;
+      if (!ParseTab(v, &tab))
+        return Usage("--tab takes left|right|center|align[C]:POSITION[:LEADER]");
+      o.tabs.push_back(tab);
+    } else if (Value(a, "--auto-tabs", &v)) {
+      size_t colon = v.find(':');
+      if (!Number(v.substr(0, colon), &o.autoInterval) || !(o.autoInterval > 0) ||
+          (colon != std::string::npos && !Number(v.substr(colon + 1), &o.autoOffset)))
+        return Usage("--auto-tabs takes INTERVAL[:OFFSET], the interval above 0");
     } else if (Value(a, "--fonts-dir", &v)) {
       o.fontsDir = v;
     } else if (Value(a, "--png", &v)) {
@@ -182,6 +256,12 @@ int main(int argc, char** argv) {
       line.runs.push_back({0, n, font, features});
       line.size = o.size;
       line.width = o.width;
+      line.method = o.method;
+      line.align = o.align;
+      line.lastAlign = o.lastAlign;
+      line.tabs = o.tabs;
+      line.autoTabInterval = o.autoInterval;
+      line.autoTabOffset = o.autoOffset;
       zushape::ShapedLine shaped;
       if (session.Compose(line, &shaped, &error) != 0) {
         std::fprintf(stderr, "zuvari-shape: %s\n", error.c_str());
@@ -201,9 +281,8 @@ int main(int argc, char** argv) {
                                   : zushape::FormatText(session.Access(), shaped, o.names);
         std::printf("%s\n", printed.c_str());
         if (o.width > 0)
-          std::printf("target %g width %g badness %d (positions stay natural: justification "
-                      "is not built yet)\n",
-                      shaped.target, shaped.width, shaped.badness);
+          std::printf("target %g width %g badness %d\n", shaped.target, shaped.width,
+                      shaped.badness);
         if (!o.png.empty() && !zushape::WritePng(shaped, o.png, &error)) {
           std::fprintf(stderr, "zuvari-shape: %s\n", error.c_str());
           status = 1;

@@ -16,14 +16,17 @@ ZuUDRecord gUnicodeDatabase[kZuUDRecordCount];
 char gStringPool[kZuUDStringPoolSize];
 uint32_t gCharacterPool[kZuUDCharacterPoolCount];
 
-uint16_t gZuUDPropsBlockAt[kZuUDPropsBlocks];
-uint8_t gZuUDPropsRows[kZuUDPropsMaxBlocks * kZuUDPropsBlock];
-// Row 0 is the default record's.
+// Zero until built (no memory before); row 0 is the default record's.
+constinit ZuUDPropsTable gZuUDPropsTable{};
 ZuUDCharProps gZuUDProps[256] = {{kZuDSL, kZuDSL, 1, kZuUDNoMirror, 0}};
-uint8_t gZuUDBidiOfRow[256] = {kZuDSL};
-bool gZuUDPropsReady = false;
+constinit std::atomic<bool> gZuUDPropsReady{false};
 
 namespace {
+
+// Whether the compact table is still to build for the records inflated
+// last, being built, or built (whether or not it fits).
+enum : int { kPropsToBuild = 0, kPropsBuilding = 1, kPropsBuilt = 2 };
+constinit std::atomic<int> gZuUDPropsState{kPropsToBuild};
 
 // Set once the three tables are inflated; until then (or when inflation
 // failed) every code point answers the default record.
@@ -188,16 +191,17 @@ bool SameProps(const ZuUDCharProps& a, const ZuUDCharProps& b) {
 }  // namespace
 
 bool ZuUDBuildCharProps() {
-  gZuUDPropsReady = false;
   ZuUDCharProps* rows = gZuUDProps;
   int rowCount = 1;  // row 0: the default record's
   rows[0] = PropsOf(kDefaultRecord, 0);
+  int last = 0;  // neighbours mostly share their row
   auto rowOf = [&](const ZuUDCharProps& p) -> int {
+    if (SameProps(rows[last], p)) return last;
     for (int i = 0; i < rowCount; ++i)
-      if (SameProps(rows[i], p)) return i;
+      if (SameProps(rows[i], p)) return last = i;
     if (rowCount == 256) return -1;
     rows[rowCount] = p;
-    return rowCount++;
+    return last = rowCount++;
   };
   // Blocks are built in place, each after the distinct ones before it.
   unsigned blockCount = 0;
@@ -207,8 +211,13 @@ bool ZuUDBuildCharProps() {
       fits = false;
       break;
     }
-    uint8_t* block = gZuUDPropsRows + blockCount * kZuUDPropsBlock;
-    for (unsigned k = 0; k < kZuUDPropsBlock && fits; ++k) {
+    uint8_t* block = gZuUDPropsTable.fRows + blockCount * kZuUDPropsBlock;
+    unsigned int first = b * kZuUDPropsBlock;
+    // A page without records is the default row throughout (but for the
+    // legacy private-use ranges).
+    bool plainPage = !gUnicodeDatabaseMainTable[first >> 8] && !(first >= 0xF000 && first <= 0xF6FF);
+    if (plainPage) std::memset(block, 0, kZuUDPropsBlock);
+    for (unsigned k = 0; k < kZuUDPropsBlock && fits && !plainPage; ++k) {
       unsigned int c = b * kZuUDPropsBlock + k;
       const ZuUDRecord& r = Lookup(c);
       bool plain = &r == &kDefaultRecord && !(c >= 0xF000 && c <= 0xF6FF);
@@ -218,25 +227,39 @@ bool ZuUDBuildCharProps() {
     }
     unsigned found = 0;
     while (found < blockCount &&
-           std::memcmp(gZuUDPropsRows + found * kZuUDPropsBlock, block, kZuUDPropsBlock) != 0)
+           std::memcmp(gZuUDPropsTable.fRows + found * kZuUDPropsBlock, block, kZuUDPropsBlock) != 0)
       ++found;
     if (found == blockCount) ++blockCount;
-    gZuUDPropsBlockAt[b] = uint16_t(found * kZuUDPropsBlock);
+    gZuUDPropsTable.fBlockAt[b] = uint16_t(found * kZuUDPropsBlock);
   }
   if (!fits) {
     // Every code point back to the default row; the queries read the
     // records.
-    std::memset(gZuUDPropsBlockAt, 0, sizeof gZuUDPropsBlockAt);
-    std::memset(gZuUDPropsRows, 0, sizeof gZuUDPropsRows);
+    std::memset(gZuUDPropsTable.fBlockAt, 0, sizeof gZuUDPropsTable.fBlockAt);
+    std::memset(gZuUDPropsTable.fRows, 0, sizeof gZuUDPropsTable.fRows);
     return false;
   }
-  for (int i = 0; i < rowCount; ++i) gZuUDBidiOfRow[i] = rows[i].fBidi;
-  gZuUDPropsReady = true;
+  for (int i = 0; i < rowCount; ++i) gZuUDPropsTable.fBidiOfRow[i] = rows[i].fBidi;
   return true;
+}
+
+bool ZuUDEnsureCharProps() {
+  if (gZuUDPropsReady.load(std::memory_order_acquire)) return true;
+  int expected = kPropsToBuild;
+  if (!gZuUDReady ||
+      !gZuUDPropsState.compare_exchange_strong(expected, kPropsBuilding, std::memory_order_acquire))
+    return false;
+  bool fits = ZuUDBuildCharProps();
+  gZuUDPropsReady.store(fits, std::memory_order_release);
+  gZuUDPropsState.store(kPropsBuilt, std::memory_order_release);
+  return fits;
 }
 
 int ZuUDInitialize() {
   gZuUDReady = false;
+  // The compact table follows the records: built again on its next use.
+  gZuUDPropsReady.store(false, std::memory_order_release);
+  gZuUDPropsState.store(kPropsToBuild, std::memory_order_release);
   int status = Inflate(gCharacterPool, sizeof(gCharacterPool),
                        gZippedCharacterPool, kZuUDZippedCharacterPoolSize);
   if (status == Z_OK)
@@ -252,7 +275,6 @@ int ZuUDInitialize() {
     return status == Z_MEM_ERROR ? kZuErrNoMemory : -1;
   }
   gZuUDReady = true;
-  ZuUDBuildCharProps();
   return 0;
 }
 
@@ -310,57 +332,76 @@ __attribute__((noinline)) int GetFromRecord(unsigned int codePoint, unsigned sho
   }
 }
 
-// The one-value selectors that are asked per character answer from the
-// compact table; everything else, and every bad argument, from the records.
-__attribute__((noinline)) int GetQuickOrFromRecord(unsigned int codePoint,
-                                                   unsigned short selector, void* buffer,
-                                                   int* size) {
-  if (size && buffer && gZuUDPropsReady) {
-    unsigned property = selector & 0xFF;
-    if (property == ZuUDBidiClass || property == ZuUDBidiClassLegacy) {
-      int room = *size;
-      *size = 2;
-      if (room < 2) return kZuUDBufferTooSmall;
-      const ZuUDCharProps& p = ZuUDPropsOf(codePoint);
-      uint16_t v = property == ZuUDBidiClass ? p.fBidi : p.fLegacyBidi;
-      std::memcpy(buffer, &v, 2);
+// The mirror list of a character from its record, out of line so that the
+// quick answers need no stack frame.
+__attribute__((noinline)) int PutMirror(unsigned int codePoint, void* buffer, int* size) {
+  uint32_t one = 0;
+  return PutListUTF32(FindList(Lookup(codePoint), ZuUDMirror, one), buffer, size);
+}
+
+// The one-value selectors that are asked per character, from the compact
+// table; the mirror list too when it is empty or one character long; the
+// rest from the records.
+inline int GetQuick(unsigned int codePoint, unsigned short selector, void* buffer, int* size) {
+  int room = *size;
+  // The mirror list first, the one that answers most often without a value.
+  if (selector == ZuUDMirror) {
+    uint8_t flags = ZuUDPropsOf(codePoint).fFlags;
+    if (flags & kZuUDNoMirror) [[likely]] {
+      // The empty list: its terminator alone.
+      *size = 0;
+      if (room < 4) [[unlikely]] return kZuUDBufferTooSmall;
+      std::memset(buffer, 0, 4);
       return kZuUDOK;
     }
-    if (property == ZuUDScript && *size >= 2) {
+    if (flags & kZuUDOneMirror) return PutMirror(codePoint, buffer, size);
+  } else if (selector == ZuUDScript) {
+    if (room >= 2) {
       int16_t v = ZuUDPropsOf(codePoint).fScript;
       std::memcpy(buffer, &v, 2);
       return kZuUDOK;
     }
-    if (property == ZuUDMirror && (selector >> 8) == 0 &&
-        (ZuUDPropsOf(codePoint).fFlags & kZuUDNoMirror)) {
-      // The empty list: its terminator alone.
-      int room = *size;
-      *size = 0;
-      if (room < 4) return kZuUDBufferTooSmall;
-      std::memset(buffer, 0, 4);
-      return kZuUDOK;
-    }
-    if (property == ZuUDCharKind && *size >= 4) {
+  } else if (selector == ZuUDCharKind) {
+    if (room >= 4) {
       int32_t v = ZuUDPropsOf(codePoint).fKind;
       *size = 4;
       std::memcpy(buffer, &v, 4);
       return kZuUDOK;
     }
+  } else if (selector == ZuUDBidiClass || selector == ZuUDBidiClassLegacy) {
+    *size = 2;
+    if (room < 2) return kZuUDBufferTooSmall;
+    const ZuUDCharProps& p = ZuUDPropsOf(codePoint);
+    uint16_t v = selector == ZuUDBidiClass ? p.fBidi : p.fLegacyBidi;
+    std::memcpy(buffer, &v, 2);
+    return kZuUDOK;
   }
+  return GetFromRecord(codePoint, selector, buffer, size);
+}
+
+// The quick selectors once the compact table is built (here, on first
+// use); everything else, and every bad argument, from the records.
+__attribute__((noinline)) int GetQuickOrFromRecord(unsigned int codePoint,
+                                                   unsigned short selector, void* buffer,
+                                                   int* size) {
+  if (size && buffer && ZuUDEnsureCharProps()) return GetQuick(codePoint, selector, buffer, size);
   return GetFromRecord(codePoint, selector, buffer, size);
 }
 
 }  // namespace
 
-// The bidi class, asked most, takes the shortest way.
+// The bidi class, asked most, takes the shortest way, then the other
+// selectors asked per character.
 int ZuUDGetCharacterProperty(unsigned int codePoint, unsigned short selector,
                              void* buffer, int* size) {
-  if ((selector & 0xFF) == ZuUDBidiClass && size && buffer && *size >= 2 && gZuUDPropsReady)
-      [[likely]] {
-    *size = 2;
-    uint16_t v = ZuUDBidiClassOf(codePoint);
-    std::memcpy(buffer, &v, 2);
-    return kZuUDOK;
+  if (size && buffer && gZuUDPropsReady.load(std::memory_order_acquire)) [[likely]] {
+    if (selector == ZuUDBidiClass && *size >= 2) [[likely]] {
+      *size = 2;
+      uint16_t v = ZuUDBidiClassOf(codePoint);
+      std::memcpy(buffer, &v, 2);
+      return kZuUDOK;
+    }
+    return GetQuick(codePoint, selector, buffer, size);
   }
   return GetQuickOrFromRecord(codePoint, selector, buffer, size);
 }

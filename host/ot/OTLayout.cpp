@@ -328,6 +328,10 @@ int Layout::Apply(ZuRealGlyphPoint* glyphs, int* count, int* capacity,
       }
       glyphs[i].fX = float(double(x) * scale);
       glyphs[i].fY = float(-double(y) * scale);
+      if (info->fPlacements) {
+        info->fPlacements[2 * i] = float(double(x - accX[size_t(i)]) * scale);
+        info->fPlacements[2 * i + 1] = float(-double(y - accY[size_t(i)]) * scale);
+      }
     }
     return kZuOTOk;
   }

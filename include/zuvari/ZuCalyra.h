@@ -204,8 +204,7 @@ class ZU_EXPORT CalyraStyleClientControl {
 //
 // Input operations answer 0; 3 (nothing changed) for null data with a
 // positive count, a negative count or a range outside the text; 5 when
-// memory runs out (nothing copied). Tab stops are not built yet (their
-// operations change nothing), nor positioning: strikes stay at x = y = 0.
+// memory runs out (nothing copied).
 //
 // DoShaping starts from the host's text, levels, styles and features, which
 // the composer keeps apart from the arrays it expands and indexes by glyph:
@@ -250,13 +249,22 @@ class ZU_EXPORT IZuCalyra : public ZuClass {
   virtual const ZuOTTag* PeekAvailableFeatures(ZuFontDict* font,
                                                unsigned short language,
                                                int& count) = 0;
-  // Null parameters keep the current ones.
+  // Null parameters keep the current ones. A non-finite width or parameter
+  // answers 3 and the line is only composed (method 0): such a width is
+  // kept as 0 and such parameters are not taken.
   virtual int SetJustification(ZuJustificationPolicy policy,
                                const ZuJustificationParams* params,
                                float width) = 0;
   virtual int SetStartOfLineHyphen(const unsigned int* text, int n) = 0;
   virtual int SetEndOfLineHyphen(const unsigned int* text, int n) = 0;
+  // A grid of automatic tabs every interval from offset, kept for later
+  // lines until set again; an interval of 0 or less turns them off. The
+  // offset is kept in (-interval, 0]; a non-finite value stores interval 0.
   virtual void SetAutoTabs(float interval, float offset) = 0;
+  // Adds a stop for this line (SetUnicodes drops them), after the stops of
+  // equal or lower position. The leader (zero-terminated, or null) is not
+  // copied: it must live until the composition is done. 0; 3 for a type
+  // outside 0-3 or a non-finite position (nothing added); 5 out of memory.
   virtual int AddTabStop(ZuTabStopType type, float position,
                          unsigned int alignChar,
                          const unsigned int* leader) = 0;

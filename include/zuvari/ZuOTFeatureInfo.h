@@ -7,7 +7,9 @@
 // read back, in x and y of each strike, that glyph's accumulated position
 // offset in em (y growing downwards): the advance changes of the glyphs
 // before it plus its own placement, measured from its natural pen position
-// (the start point is not added in). Glyph IDs are left as they are.
+// (the start point is not added in). Glyph IDs are left as they are. A
+// positioning call may also pass an array that receives each glyph's own
+// placement, the part of that offset that moves the glyph alone.
 #pragma once
 
 #include <cstdint>
@@ -87,4 +89,11 @@ struct _t_ZuOTFeatureInfo {
   const char* fScriptTag;   // zero-terminated ("arab", "DFLT" ...)
   const char* fLanguageTag; // zero-terminated ("dflt" ...)
   ZuOTCallbacks* fCallbacks;
+  // Positioning only: null, or two floats (x, y) per glyph of the array
+  // where the host writes each glyph's own placement in em (y growing
+  // downwards): the part of its record's offset that moves it and not the
+  // glyphs after it, so that the record less the placement is the advance
+  // changes of the glyphs before it. A host that does not write them leaves
+  // them as the caller set them.
+  float* fPlacements;
 };

@@ -46,6 +46,20 @@ class Probe : public CalyraImpl {
   using CalyraImpl::fWidth;
   using CalyraImpl::NextInputSlice;
   using CalyraImpl::ReadClientSwitches;
+  // Positioning, justification and tab areas.
+  using CalyraImpl::fDistDiacShifts;
+  using CalyraImpl::fEffectiveTabStops;
+  using CalyraImpl::fGlyphWidths;
+  using CalyraImpl::fKernXOffsets;
+  using CalyraImpl::fKernYOffsets;
+  using CalyraImpl::fLetterSpaceCompression;
+  using CalyraImpl::fLetterSpaceExpansion;
+  using CalyraImpl::fTabAreaIndex;
+  using CalyraImpl::fTabAreaLength;
+  using CalyraImpl::fTabAreaStart;
+  using CalyraImpl::fTabAreaTrailing;
+  using CalyraImpl::fWordSpaceCompression;
+  using CalyraImpl::fWordSpaceExpansion;
 };
 
 class FallbackFontInfo : public zutest::FakeFontInfo {

@@ -157,8 +157,9 @@ TEST(BasePositions, TrailingSpacesCountOnlyWithThePolicyFlag) {
     EXPECT_EQ(env.fComposer->GetTrailingCount(), flag ? 2 : 0);
     EXPECT_FLOAT_EQ(env.fComposer->GetTrailingWidth(), flag ? 12 : 0);
     EXPECT_FLOAT_EQ(env.fComposer->GetWidth(), 24);
-    EXPECT_EQ(env.fComposer->fJustificationData[3].fCharType,
-              flag ? kCalyraCharTrailingSpace : kCalyraCharWordSpace);
+    // The tab-area pass marks the spaces ending an area as trailing either
+    // way; the flag decides whether the line counts them.
+    EXPECT_EQ(env.fComposer->fJustificationData[3].fCharType, kCalyraCharTrailingSpace);
     // The target becomes the width without the trailing spaces.
     EXPECT_FLOAT_EQ(env.fComposer->GetJustificationWidth(), flag ? 12 : 24);
   }
@@ -199,10 +200,12 @@ TEST(BasePositions, IdealPositionsShareTheMissingWidth) {
   env.fComposer->SetJustification(1 | kZuJustAlignMask, nullptr, 40);
   env.SetText(U"ab cd");
   ASSERT_EQ(env.fComposer->DoShaping(0), 5);
-  // Four slots share 10 units; the actual positions stay natural.
+  // Four slots share 10 units; justification then gives all of them to
+  // the word space, so the actual line ends on the target too.
   ExpectNear(Floats(env.fComposer->GetIdealX().PeekArray(), 6), {0, 8.5f, 17, 25.5f, 34, 40},
              "ideal");
-  ExpectNear(Xs(*env.fComposer), {0, 6, 12, 18, 24}, "actual");
+  ExpectNear(Xs(*env.fComposer), {0, 6, 12, 28, 34}, "actual");
+  EXPECT_FLOAT_EQ(env.fComposer->GetWidth(), 40);
   EXPECT_EQ(env.fComposer->GetJustificationAlign(), 0x6000);
 }
 

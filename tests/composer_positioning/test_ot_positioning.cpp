@@ -63,6 +63,108 @@ TEST(OTKerning, MarksBeforeTheRunsSecondBaseGetNoKerning) {
   ExpectNear(Xs(*env.fComposer), {0, 6, 8.4f, 14.4f}, "x");
 }
 
+struct PlacementCase {
+  const char* name;
+  std::u32string text;
+  uint8_t level;
+  int flags;        // DoShaping's
+  bool reported;    // the host reports each glyph's own placement
+  std::vector<float> x, dx;
+  bool notFinite = false;  // and reports b's as not finite
+};
+
+// b is moved 0.1 em back on its own and its advance shortened by as much
+// (a right-to-left pair adjustment's usual form). The move is b's own
+// offset, which its mark follows; the strikes keep only the advance.
+TEST(OTKerning, APlacementIsTheGlyphsOwnOffset) {
+  const PlacementCase cases[] = {
+      {"own offset", U"abc", 0, 1, true, {0, 6, 10.8f}, {0, -1.2f, 0}},
+      {"own offset, right to left", U"abc", 1, 1, true, {0, 6, 10.8f}, {0, -1.2f, 0}},
+      {"the mark follows its base", U"ab\u0301c", 0, 1, true, {0, 6, 10.8f, 10.8f},
+       {0, -1.2f, 0, 0}},
+      {"the mark follows its base, right to left", U"ab\u0301c", 1, 1, true,
+       {0, 6, 10.8f, 10.8f}, {0, -1.2f, -1.2f, 0}},
+      {"no offsets asked: in the strikes", U"abc", 0, 0, true, {0, 4.8f, 10.8f}, {0, 0, 0}},
+      {"a host that does not report: in the strikes", U"abc", 0, 1, false, {0, 4.8f, 10.8f},
+       {0, 0, 0}},
+      // A placement that is not finite counts as 0: the record is all pen.
+      {"a placement that is not finite", U"abc", 0, 1, true, {0, 4.8f, 10.8f}, {0, 0, 0}, true},
+  };
+  for (const PlacementCase& c : cases) {
+    Env env;
+    env.fComposer->SetFont(env.Add(PosFont()), kSize);
+    int n = int(c.text.size());
+    FakeLayoutAnswer a;
+    // Accumulated offsets: b's placement, then its advance change for all
+    // after it.
+    a.fOffsets.assign(size_t(n), {-0.1f, 0});
+    a.fOffsets[0] = {0, 0};
+    if (c.reported) {
+      a.fPlacements.assign(size_t(n), {0, 0});
+      a.fPlacements[1] = {-0.1f, 0};
+      if (c.notFinite) a.fPlacements[1] = {INFINITY, NAN};
+    }
+    env.fAccess.fPositionAnswers.push_back(a);
+    env.SetText(c.text);
+    env.SetLevels(std::vector<uint8_t>(size_t(n), c.level), c.level);
+    ASSERT_EQ(env.fComposer->DoShaping(c.flags), n) << c.name;
+    ExpectNear(Xs(*env.fComposer), c.x, c.name);
+    EXPECT_NEAR(env.fComposer->GetWidth(), 16.8f, 1e-3) << c.name;
+    ExpectNear(Floats(env.fComposer->GetDiacXOffsets(), n), c.dx, c.name);
+  }
+}
+
+struct CursiveCase {
+  const char* name;
+  FakeLayoutAnswer answer;
+  std::vector<float> x, y, dx, dy;
+  float width;
+};
+
+// Three Thaana letters right to left, 6 units wide each. The cursive
+// call's records carry the advance changes of the glyphs before (and, one
+// past the run, of the last glyph) plus each glyph's own move, which the
+// placements tell apart.
+TEST(OTCursive, AdvanceChangesAndPlacementsFromTheCursiveCall) {
+  FakeLayoutAnswer reported, unreported, failed;
+  reported.fOffsets = {{0, 0}, {-0.1f, -0.2f}, {-0.1f, 0}, {-0.25f, 0}};
+  reported.fPlacements = {{0, 0}, {0, -0.2f}, {0.05f, 0}, {0, 0}};
+  unreported.fOffsets = reported.fOffsets;
+  failed = reported;
+  failed.fReplaceFirstGlyph = 77;
+  const CursiveCase cases[] = {
+      {"placements reported", reported, {0, 4.8f, 10.2f}, {0, 0, 0}, {0, 0, 0.6f}, {0, -2.4f, 0},
+       15},
+      // A host that does not report them: the records read as accumulated
+      // offsets, each glyph's change from the one before it going into the
+      // kerning (the raised glyph and its move back), with no own offsets.
+      {"placements not reported", unreported, {0, 4.8f, 10.8f}, {0, -2.4f, 0}, {0, 0, 0},
+       {0, 0, 0}, 16.8f},
+      {"a call that changes a glyph", failed, {0, 6, 12}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 18},
+  };
+  for (const CursiveCase& c : cases) {
+    Env env;
+    FakeFont font = PosFont();
+    for (int k = 0; k < 3; ++k) {
+      font.fCmap[0x0780 + k] = 600 + k;
+      font.fWidths[600 + k] = 0.5f;
+    }
+    env.fComposer->SetFont(env.Add(font), kSize);
+    env.fAccess.fPositionAnswers = {FakeLayoutAnswer(), c.answer};
+    env.SetText(U"\u0780\u0781\u0782");
+    env.SetLevels({1, 1, 1}, 1);
+    ASSERT_EQ(env.fComposer->DoShaping(1), 3) << c.name;
+    ExpectNear(Xs(*env.fComposer), c.x, c.name);
+    ExpectNear(Ys(*env.fComposer), c.y, c.name);
+    EXPECT_NEAR(env.fComposer->GetWidth(), c.width, 1e-3) << c.name;
+    ExpectNear(Floats(env.fComposer->GetDiacXOffsets(), 3), c.dx, c.name);
+    ExpectNear(Floats(env.fComposer->GetDiacYOffsets(), 3), c.dy, c.name);
+    auto calls = PositionCallTags(env.fAccess);
+    ASSERT_GE(calls.size(), 2u) << c.name;
+    EXPECT_EQ(calls[1], Tags({"curs"})) << c.name;
+  }
+}
+
 struct ResultCase {
   const char* name;
   FakeLayoutAnswer answer;
@@ -95,25 +197,40 @@ TEST(OTKerning, ResultsOtherThanZeroRestoreOrGiveTheStyleKerning) {
 }
 
 TEST(OTMarks, AttachmentKindsGiveOffsetsFromTheBaseOrTheMark) {
-  Env env;
-  FakeFont font = PosFont();
-  font.fFeatures.push_back({Tag("mark"), "latn", ""});
-  env.fComposer->SetFont(env.Add(font), kSize);
-  FakeLayoutAnswer kern, mark;
-  mark.fOffsets = {{0, 0}, {0.2f, -0.5f}, {0.1f, -0.3f}, {0, 0}};
-  mark.fChanges = {0, kZuOTChangeMarkOnBase, kZuOTChangeMarkOnMark, 0};
-  mark.fProcGlyphs = {1};
-  env.fAccess.fPositionAnswers = {kern, mark};
-  env.SetText(U"a\u0301\u0301b");
-  ASSERT_EQ(env.fComposer->DoShaping(1), 4);
-  // On the base: from the base's origin, 6 units back to it; on the mark:
-  // from the mark's own pen.
-  ExpectNear(Floats(env.fComposer->GetDiacXOffsets(), 4), {0, 2.4f - 6, 1.2f, 0}, "x");
-  ExpectNear(Floats(env.fComposer->GetDiacYOffsets(), 4), {0, -6, -3.6f, 0}, "y");
-  const auto& call = env.fAccess.fLayoutCalls.back();
-  EXPECT_EQ(call.fTags, Tags({"mark", "mkmk"}));
-  EXPECT_EQ(call.fProcResults, std::vector<int>{0});
-  EXPECT_FLOAT_EQ(call.fOrigin[0], env.fComposer->GetWidth());
+  struct Case {
+    uint8_t level;
+    std::vector<float> x;
+  } cases[] = {
+      // On the base: from the base's origin, 6 units back to it; on the
+      // mark: from the mark's own pen.
+      {0, {0, 2.4f - 6, 1.2f, 0}},
+      // Right to left both count from the base's origin: the host measures
+      // a mark on a mark from its left-to-right pen, the base's advance (6
+      // units) past that origin.
+      {1, {0, 2.4f, 1.2f + 6, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.level));
+    Env env;
+    FakeFont font = PosFont();
+    font.fFeatures.push_back({Tag("mark"), "latn", ""});
+    env.fComposer->SetFont(env.Add(font), kSize);
+    FakeLayoutAnswer kern, mark;
+    mark.fOffsets = {{0, 0}, {0.2f, -0.5f}, {0.1f, -0.3f}, {0, 0}};
+    mark.fChanges = {0, kZuOTChangeMarkOnBase, kZuOTChangeMarkOnMark, 0};
+    mark.fProcGlyphs = {1};
+    env.fAccess.fPositionAnswers = {kern, mark};
+    env.SetText(U"a\u0301\u0301b");
+    env.SetLevels(std::vector<uint8_t>(4, c.level), c.level);
+    ASSERT_EQ(env.fComposer->DoShaping(1), 4);
+    ExpectNear(Floats(env.fComposer->GetDiacXOffsets(), 4), c.x, "x");
+    ExpectNear(Floats(env.fComposer->GetDiacYOffsets(), 4), {0, -6, -3.6f, 0}, "y");
+    const auto& call = env.fAccess.fLayoutCalls.back();
+    EXPECT_EQ(call.fTags, Tags({"mark", "mkmk"}));
+    EXPECT_FALSE(call.fFlags & kZuOTRightToLeft);
+    EXPECT_EQ(call.fProcResults, std::vector<int>{0});
+    EXPECT_FLOAT_EQ(call.fOrigin[0], env.fComposer->GetWidth());
+  }
 }
 
 TEST(OTMarks, AFailedCallLeavesZeroOffsets) {

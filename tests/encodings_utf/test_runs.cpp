@@ -166,4 +166,84 @@ TEST(UTFRuns, EncodingWholeEqualsEncodingByCharacters) {
       }
 }
 
+// One UTF-8 sequence, valid or not, after every count of ASCII bytes and
+// before a few more: it opens, crosses and closes eight-byte words and
+// ends the input, and the whole call still answers as the steps do.
+struct Probe {
+  const char* what;
+  std::vector<unsigned int> bytes;
+  unsigned int codePoint;  // 0: invalid input
+};
+
+const Probe kProbes[] = {
+    {"two bytes", {0xC3, 0xA9}, 0xE9},
+    {"three bytes", {0xE4, 0xB8, 0x80}, 0x4E00},
+    {"four bytes", {0xF0, 0x9F, 0x98, 0x80}, 0x1F600},
+    {"highest", {0xF4, 0x8F, 0xBF, 0xBF}, 0x10FFFF},
+    {"last before surrogates", {0xED, 0x9F, 0xBF}, 0xD7FF},
+    {"overlong two", {0xC1, 0xBF}, 0},
+    {"overlong three", {0xE0, 0x9F, 0xBF}, 0},
+    {"overlong four", {0xF0, 0x8F, 0xBF, 0xBF}, 0},
+    {"surrogate", {0xED, 0xA0, 0x80}, 0},
+    {"above U+10FFFF", {0xF4, 0x90, 0x80, 0x80}, 0},
+    {"lead F8", {0xF8, 0x90, 0x80, 0x80}, 0},
+    {"stray continuation", {0x80}, 0},
+    {"cut after lead", {0xE4}, 0},
+    {"cut after two", {0xF0, 0x9F, 0x98}, 0},
+    {"ASCII where a continuation belongs", {0xE4, 0xB8, 0x41}, 0},
+};
+
+TEST(UTFRuns, OneSequenceAtEveryPlaceOfTheWords) {
+  for (const Probe& probe : kProbes)
+    for (int before = 0; before <= 17; ++before)
+      for (int after : {0, 1, 3, 7, 12}) {
+        std::vector<unsigned int> in;
+        for (int k = 0; k < before; ++k) in.push_back(0x61u + unsigned(k % 26));
+        in.insert(in.end(), probe.bytes.begin(), probe.bytes.end());
+        for (int k = 0; k < after; ++k) in.push_back(0x30u + unsigned(k % 10));
+        bool cut = probe.codePoint == 0 && after == 0;  // nothing behind it: cut short
+        for (int width : {2, 4})
+          for (int capacity : {-1, before + 1, before + 9}) {
+            SCOPED_TRACE(testing::Message() << probe.what << " after " << before << " before "
+                                            << after << " width " << width << " capacity "
+                                            << capacity);
+            int cap = capacity < 0 ? int(in.size()) * 4 + 4 : capacity;
+            Outcome whole = Translate(65001, true, kTranscodeChunk, in, 1, width, cap);
+            EXPECT_EQ(whole, ByCharacters(65001, true, kTranscodeChunk, in, 1, width, cap));
+            if (capacity >= 0) continue;
+            if (probe.codePoint == 0) {
+              EXPECT_EQ(whole.result, kTranscodeInvalidInput) << cut;
+              EXPECT_EQ(whole.consumed, before);
+            } else {
+              ASSERT_EQ(whole.result, kTranscodeOK);
+              std::vector<unsigned int> expect(in.begin(), in.begin() + before);
+              for (unsigned int u : Units({probe.codePoint}, width)) expect.push_back(u);
+              for (int k = 0; k < after; ++k) expect.push_back(0x30u + unsigned(k % 10));
+              EXPECT_EQ(whole.out, expect);
+            }
+          }
+      }
+}
+
+// A decode that stops early writes nothing past the units it tells: the
+// rest of the caller's buffer keeps what it held.
+TEST(UTFRuns, DecodingLeavesTheRestOfTheBufferAlone) {
+  ZuToUnicodeTranslator* to = ZuToUnicodeTranslatorInitialize();
+  ASSERT_NE(to, nullptr);
+  for (int ascii = 0; ascii <= 20; ++ascii)
+    for (const char* tail : {"\xFF", "\xE4\xB8", "\xED\xA0\x80zzzzzzzz"}) {
+      std::string in(size_t(ascii), 'a');
+      in += "\xC3\xA9";  // a two-byte sequence first
+      in += tail;
+      std::vector<unsigned short> out(64, 0xEEEE);
+      int n = int(out.size());
+      EXPECT_EQ(to->Translate(0, 65001, nullptr, in.data(), int(in.size()), out.data(), n),
+                kTranscodeInvalidInput);
+      // What was written before the fault, then the buffer untouched.
+      ASSERT_GE(n, 0);
+      for (size_t k = size_t(ascii) + 1; k < out.size(); ++k)
+        ASSERT_EQ(out[k], 0xEEEE) << "ascii " << ascii << " tail " << tail << " unit " << k;
+    }
+}
+
 }  // namespace

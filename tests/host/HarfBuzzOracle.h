@@ -45,7 +45,10 @@ class HarfBuzzOracle {
     hb_buffer_set_direction(buf_, dir);
     hb_buffer_set_script(buf_, script);
     if (language) hb_buffer_set_language(buf_, hb_language_from_string(language, -1));
-    hb_shape(font_, buf_, features_.data(), unsigned(features_.size()));
+    // OpenType shaping only: a font that also carries Graphite tables
+    // (Scheherazade) would otherwise be shaped through those.
+    static const char* const kShapers[] = {"ot", nullptr};
+    hb_shape_full(font_, buf_, features_.data(), unsigned(features_.size()), kShapers);
     return int(hb_buffer_get_length(buf_));
   }
 

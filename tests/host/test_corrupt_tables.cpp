@@ -3,6 +3,7 @@
 // address sanitizer, every table copy has exactly its own size).
 #include <cstdio>
 #include <fstream>
+#include <unistd.h>
 #include <iterator>
 #include <random>
 
@@ -139,7 +140,8 @@ TEST(CorruptTables, TruncatedFontFilesOpenOrFailCleanly) {
   std::ifstream in(src, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(bytes.empty());
-  std::string tmp = ::testing::TempDir() + "zu_truncated_font.ttf";
+  // Per process: several checkouts may run this test on one machine at once.
+  std::string tmp = ::testing::TempDir() + "zu_truncated_font_" + std::to_string(getpid()) + ".ttf";
   for (size_t len = 0; len < bytes.size(); len += 37) {
     {
       std::ofstream out(tmp, std::ios::binary | std::ios::trunc);

@@ -75,6 +75,43 @@ TEST_F(Gpos, RawPositionsMatchTheUsualConvention) {
   EXPECT_EQ(raw[2].yOffset, 150);
 }
 
+// A call that passes room for placements learns each glyph's own offset;
+// the record less it is the advance changes of the glyphs before.
+TEST_F(Gpos, PlacementsAreTheGlyphsOwnPartOfTheRecord) {
+  struct {
+    const char* tag;
+    std::vector<int> glyphs;
+    bool rtl;
+  } cases[] = {{"kern", {kC, kA}, false}, {"curs", {kX, kY, kZ}, false}, {"curs", {kX, kY, kZ}, true}};
+  for (const auto& c : cases) {
+    int n = int(c.glyphs.size());
+    std::vector<ZuRealGlyphPoint> g;
+    for (int id : c.glyphs) g.push_back({id, 0, 0});
+    std::vector<ZuRealGlyphPoint> withRoom = g;
+    std::vector<ZuOTTag> tags = hosttest::Tags({c.tag});
+    ZuOTCallbacks none{};
+    _t_ZuOTFeatureInfo info = hosttest::FeatureInfo(
+        uint16_t(kZuOTPosition | (c.rtl ? kZuOTRightToLeft : 0)), tags, "latn", &none);
+    float origin[2] = {0, 0};
+    int count = n, capacity = n;
+    ASSERT_EQ(basic->Layout().Apply(g.data(), &count, &capacity, &info, origin), 0) << c.tag;
+    std::vector<float> placements(size_t(2 * n), 99.0f);
+    info.fPlacements = placements.data();
+    ASSERT_EQ(basic->Layout().Apply(withRoom.data(), &count, &capacity, &info, origin), 0) << c.tag;
+    std::vector<zuhost::ot::RawPosition> raw;
+    ASSERT_EQ(hosttest::PositionRaw(*basic, g.data(), n, tags, "latn", c.rtl, &raw), 0);
+    float before = 0;
+    for (int i = 0; i < n; ++i) {
+      // The records do not change with the room given.
+      EXPECT_FLOAT_EQ(withRoom[i].fX, g[i].fX) << c.tag << " glyph " << i;
+      EXPECT_FLOAT_EQ(placements[2 * i], raw[i].xOffset / 1000.0f) << c.tag << " glyph " << i;
+      EXPECT_FLOAT_EQ(placements[2 * i + 1], -raw[i].yOffset / 1000.0f) << c.tag << " glyph " << i;
+      EXPECT_NEAR(g[i].fX - placements[2 * i], before, 1e-6) << c.tag << " glyph " << i;
+      before += (raw[i].xAdvance - basic->Layout().Advance(c.glyphs[i])) / 1000.0f;
+    }
+  }
+}
+
 TEST_F(Gpos, MarksOnBasesAreRelativeToTheBaseOrigin) {
   auto r = Shape(*marks, {kA, kAcute, kB, kDotbelow}, {{"mark"}}, true);
   ASSERT_EQ(r.status, 0);

@@ -74,7 +74,8 @@ struct CommitFixture {
   std::unique_ptr<CalyraFontOT> fFont;
   RunComposer fComposer{fEnv.fContext};
 
-  CommitFixture() { fFont = fEnv.Make<CalyraFontOT>(fEnv.Add(JoiningFont())); }
+  CommitFixture() : CommitFixture(JoiningFont()) {}
+  explicit CommitFixture(const FakeFont& font) { fFont = fEnv.Make<CalyraFontOT>(fEnv.Add(font)); }
   ZuCursiveScript* Engine() { return static_cast<ZuCursiveScript*>(fComposer.CurrentScriptObj()); }
   std::vector<FakeLayoutCall> Commits() {
     std::vector<FakeLayoutCall> out;
@@ -206,6 +207,28 @@ TEST(JoiningEngines, OverriddenGlyphsAreCommittedFromTheTableNotByTag) {
   ASSERT_EQ(f.Commits().size(), 1u);
   EXPECT_EQ(f.Commits()[0].fTags, (std::vector<ZuOTTag>{Tag("init"), Tag("fina"), Tag("calt")}));
   EXPECT_EQ(f.fComposer.Glyphs(), (std::vector<int>{0xFE91, 0xFEF4, 0xFE90}));
+}
+
+// A font without form lookups whose yeh lacks its medial presentation form:
+// the synthesised Farsi yeh has no medial glyph in the override table, and a
+// medial Farsi yeh keeps the glyph it has.
+TEST(JoiningEngines, AnOverrideTheTableLacksLeavesTheGlyph) {
+  FakeFont font = JoiningFont(false);
+  font.fCmap.erase(0xFEF4);
+  CommitFixture f(font);
+  // The character records give the glyphs their forms, as composing does.
+  ASSERT_NE(f.fFont->GetCodeInfo(0x628), nullptr);
+  CodeInfo* farsi = f.fFont->GetCodeInfo(0x6CC);
+  ASSERT_NE(farsi, nullptr);
+  ASSERT_GE(farsi->GetGlyphCursivityOverride(), 0) << "synthesised";
+  ASSERT_EQ(f.fFont->GetCursivityOverride(farsi->GetGlyphCursivityOverride(), 3), -1);
+  int iso = farsi->GetNominalGlyphID();
+  ASSERT_TRUE(f.fComposer.SetRun(f.fFont.get(), 4, 1, {0x628, iso, 0x628}, {0x628, 0x6CC, 0x628}));
+  f.fComposer.Record(1).CursivityOverride();
+  f.Engine()->ComputeCursivity(0, 3, 1);
+  ASSERT_EQ(f.fComposer.GetShapingBuffer()[1], 3);
+  EXPECT_EQ(f.fFont->CommitCursivity(&f.fComposer), 0);
+  EXPECT_EQ(f.fComposer.Glyphs(), (std::vector<int>{0xFE91, iso, 0xFE90}));
 }
 
 // The Syriac letters the engine knows (their shaping properties) against

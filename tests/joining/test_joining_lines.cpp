@@ -98,8 +98,8 @@ struct LineRun {
   FakeStyle fA, fB;
   ZuFontDict* fFont = nullptr;
 
-  explicit LineRun(bool withForms = true) {
-    FakeFont f = JoiningFont(withForms);
+  explicit LineRun(bool withForms = true) : LineRun(JoiningFont(withForms)) {}
+  explicit LineRun(const FakeFont& f) {
     fFont = fEnv.Add(f, kZuScriptArabic);
     fEnv.fInfo.fScripts[fFont] = {-1, 0, 4, 5, 86};
     fA.fFont = fB.fFont = fFont;
@@ -194,6 +194,55 @@ TEST(JoiningLines, FontWithoutFormFeaturesTakesThePresentationForms) {
   ExpectConsistent(*line.fEnv.fComposer, 5);
   EXPECT_TRUE(CommitCalls(line.fEnv.fAccess).empty()) << "no commit layout call";
   EXPECT_EQ(line.fEnv.Glyphs(), (std::vector<int>{0xFEDF, 0xFE8E, 0xFE91, 0xFE92, 0xFE90}));
+}
+
+// The cursive call's answer is read as accumulated offsets: a chain of beh
+// raised letter by letter, the first shortened; the mark rides on its base
+// and the space after the chain is back on the baseline.
+TEST(JoiningLines, CursiveAttachmentRaisesTheChainAndShiftsWhatFollows) {
+  const std::u32string text = {kBeh, kBeh, kFatha, kBeh, U' ', kBeh};
+  FakeFont font = JoiningFont();
+  font.fFeatures.push_back({Tag("curs"), "arab", ""});
+  std::vector<float> plainX, plainY;
+  {
+    LineRun line(font);
+    ASSERT_EQ(line.Compose(text), 6);
+    for (int i = 0; i < 6; ++i) {
+      plainX.push_back(line.fEnv.fComposer->GetStrikes()[i].fX);
+      plainY.push_back(line.fEnv.fComposer->GetStrikes()[i].fY);
+    }
+  }
+  LineRun line(font);
+  zutest::FakeLayoutAnswer kern, curs;
+  // Em offsets, y down: the host's answer for a chain whose first letter
+  // gave up 0.05 of its advance.
+  curs.fOffsets = {{0, -0.3f}, {-0.05f, -0.1f}, {-0.05f, 0}, {-0.05f, 0}, {-0.05f, 0}, {-0.05f, 0}};
+  line.fEnv.fAccess.fPositionAnswers = {kern, curs};
+  ASSERT_EQ(line.Compose(text), 6);
+  ExpectConsistent(*line.fEnv.fComposer, 6);
+  const float wantDX[6] = {0, -0.05f, -0.05f, -0.05f, -0.05f, -0.05f};
+  const float wantY[6] = {-0.3f, -0.1f, -0.1f, 0, 0, 0};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NEAR(line.fEnv.fComposer->GetStrikes()[i].fX - plainX[size_t(i)], wantDX[i], 1e-4) << i;
+    EXPECT_NEAR(line.fEnv.fComposer->GetStrikes()[i].fY - plainY[size_t(i)], wantY[i], 1e-4) << i;
+  }
+}
+
+// Every form of noon is its skeleton and its dot: each one-glyph probe
+// answers that one glyph is too few, and still the letter has its forms.
+TEST(JoiningLines, FormsThatAreAllMultipleSubstitutionsStillJoin) {
+  constexpr char32_t kNoon = 0x646;
+  constexpr int kDot = 0x1F00;
+  FakeFont font = JoiningFont();
+  font.fCmap[kNoon] = int32_t(kNoon);
+  const int forms[4] = {0xFEE5, 0xFEE7, 0xFEE8, 0xFEE6};
+  const char* tags[4] = {"isol", "init", "medi", "fina"};
+  for (int f = 0; f < 4; ++f) font.fRules.push_back({Tag(tags[f]), {int32_t(kNoon)}, {forms[f], kDot}});
+  LineRun line(font);
+  ASSERT_EQ(line.Compose({kBeh, kNoon, kNoon, kNoon}), 4);
+  ExpectConsistent(*line.fEnv.fComposer, 4);
+  EXPECT_EQ(line.fEnv.Glyphs(),
+            (std::vector<int>{0xFE91, 0xFEE8, kDot, 0xFEE8, kDot, 0xFEE6, kDot}));
 }
 
 TEST(JoiningLines, SyriacFirstRunAsksForCaltOverTheWholeLine) {

@@ -1,7 +1,8 @@
 // Arabic, Persian, Urdu and Syriac lines composed on the reference host with
 // Debian's fonts give HarfBuzz's glyphs and clusters, but for the listed
 // differences, each with its reason (HarfBuzz is an oracle of this test
-// only). Positions are not compared here.
+// only); where the glyphs agree, so do advances and offsets at size = units
+// per em, again but for the listed differences.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,6 +72,15 @@ const Text kTexts[] = {
      U"\u0628\u0650\u0633\u0652\u0645\u0650 \u0671\u0644\u0644\u0651\u064E\u0647\u0650 "
      U"\u0627\u0644\u0631\u0651\u064E\u062D\u0652\u0645\u064E\u0646\u0650",
      kArabic, "ar", HB_SCRIPT_ARABIC},
+    // Superscript alef on a mark (fatha) on the same letter.
+    {"superscript-alef",
+     U"\u0671\u0644\u0631\u0651\u064E\u062D\u0652\u0645\u064E\u0670\u0646\u0650 "
+     U"\u0647\u064E\u0670\u0630\u064E\u0627",
+     kArabic, "ar", HB_SCRIPT_ARABIC},
+    // Chains that cursive attachment raises letter by letter.
+    {"cursive-chains",
+     U"\u0628\u0628\u0628 \u06A9\u062A\u0627\u0628 \u0644\u0645 \u0633\u0644\u0627\u0645",
+     kArabic, "ar", HB_SCRIPT_ARABIC},
     {"hamza", U"\u0623\u0633\u0626\u0644\u0629 \u0645\u0624\u0645\u0646 \u0625\u0630\u0627 \u0621\u0627\u0644",
      kArabic, "ar", HB_SCRIPT_ARABIC},
     {"lam-alef", U"\u0644\u0627 \u0633\u0644\u0627\u0645 \u0644\u0623\u0646 \u0644\u0622 \u0644\u0625",
@@ -95,6 +105,13 @@ const Text kTexts[] = {
      kSyriac, "syr", HB_SCRIPT_SYRIAC},
 };
 
+const Text& TextNamed(const std::string& name) {
+  for (const Text& t : kTexts)
+    if (name == t.fName) return t;
+  ADD_FAILURE() << "no text " << name;
+  return kTexts[0];
+}
+
 // Where the composer and HarfBuzz legitimately differ: {font, text, reason}.
 struct Difference {
   const char* fFont;
@@ -106,16 +123,17 @@ const Difference kDifferences[] = {
 #include "JoiningDifferences.inc"
 #undef ZU_GLYPH_DIFFERENCES
 };
-// Lines whose glyphs agree but whose advances legitimately differ.
-const Difference kAdvanceDifferences[] = {
-#define ZU_ADVANCE_DIFFERENCES
+// Lines whose glyphs agree but whose advances or offsets legitimately differ.
+const Difference kPositionDifferences[] = {
+#define ZU_POSITION_DIFFERENCES
 #include "JoiningDifferences.inc"
-#undef ZU_ADVANCE_DIFFERENCES
+#undef ZU_POSITION_DIFFERENCES
 };
 
 struct Glyphs {
   std::vector<int> ids, clusters;
-  std::vector<float> advances;  // font units, logical order; not compared by ==
+  // Font units, logical order, y up; not compared by ==.
+  std::vector<float> advances, dx, dy;
   bool operator==(const Glyphs& o) const { return ids == o.ids && clusters == o.clusters; }
 };
 
@@ -133,8 +151,12 @@ Glyphs HarfBuzzPositioned(const Font& font, const Text& text, unsigned* upem) {
   oracle.SetFeatures({"-mset", "-stch", "-rtlm", "-rtla", "-rclt"});
   hosttest::Shaped shaped = oracle.Shape(std::vector<uint32_t>(text.fText.begin(), text.fText.end()),
                                          HB_DIRECTION_RTL, text.fScript, text.fHbLanguage);
-  Glyphs out{shaped.glyphs, shaped.clusters, {}};
-  for (const auto& p : shaped.pos) out.advances.push_back(float(p.xAdvance));
+  Glyphs out{shaped.glyphs, shaped.clusters, {}, {}, {}};
+  for (const auto& p : shaped.pos) {
+    out.advances.push_back(float(p.xAdvance));
+    out.dx.push_back(float(p.xOffset));
+    out.dy.push_back(float(p.yOffset));
+  }
   return out;
 }
 
@@ -145,7 +167,7 @@ Glyphs HarfBuzz(const Font& font, const Text& text) {
       {"-kern", "-mark", "-mkmk", "-curs", "-dist", "-mset", "-stch", "-rtlm", "-rtla", "-rclt"});
   hosttest::Shaped shaped = oracle.Shape(std::vector<uint32_t>(text.fText.begin(), text.fText.end()),
                                          HB_DIRECTION_RTL, text.fScript, text.fHbLanguage);
-  return {shaped.glyphs, shaped.clusters, {}};
+  return {shaped.glyphs, shaped.clusters, {}, {}, {}};
 }
 
 class JoiningOnHost : public ZuComposerOnHost {
@@ -181,6 +203,10 @@ class JoiningOnHost : public ZuComposerOnHost {
       float next = g + 1 < fComposer->GetNumStrikes() ? fComposer->GetStrikes()[g + 1].fX
                                                       : fComposer->GetWidth();
       out.advances.push_back(next - fComposer->GetStrikes()[g].fX);
+      // A mark's offset from its pen, and a glyph's drop along a cursive
+      // chain, as HarfBuzz gives them.
+      out.dx.push_back(fComposer->GetDiacXOffsets()[g]);
+      out.dy.push_back(-(fComposer->GetDiacYOffsets()[g] + fComposer->GetStrikes()[g].fY));
     }
     return out;
   }
@@ -215,32 +241,36 @@ TEST_F(JoiningOnHost, GlyphsAndClustersMatchHarfBuzzButTheListedDifferences) {
       bool same = ours == theirs;
       agree += same;
       if (same) {
-        // Positioning: the same advances within a font unit at size = units
-        // per em.
+        // Positioning: the same advances and offsets within a font unit at
+        // size = units per em.
         unsigned upem = 0;
         Glyphs placed = HarfBuzzPositioned(font, text, &upem);
         Glyphs composed = Compose(dict, text, float(upem));
         if (placed == composed) {
-          bool near = true;
-          for (size_t g = 0; g < placed.advances.size(); ++g)
-            near = near && std::abs(placed.advances[g] - composed.advances[g]) <= 1;
+          std::string differing;
+          for (size_t g = 0; g < placed.advances.size(); ++g) {
+            float got[3] = {composed.advances[g], composed.dx[g], composed.dy[g]};
+            float want[3] = {placed.advances[g], placed.dx[g], placed.dy[g]};
+            bool glyphNear = true;
+            for (int k = 0; k < 3; ++k) glyphNear = glyphNear && std::abs(got[k] - want[k]) <= 1;
+            if (!glyphNear) {
+              char line[160];
+              std::snprintf(line, sizeof line, "   glyph %zu (%d): ours %+.0f@%.0f,%.0f theirs %+.0f@%.0f,%.0f\n",
+                            g, placed.ids[g], got[0], got[1], got[2], want[0], want[1], want[2]);
+              differing += line;
+            }
+          }
+          bool near = differing.empty();
           placedAgree += near;
           ++placedTotal;
-          bool listedAdvances = false;
-          for (const Difference& d : kAdvanceDifferences)
-            listedAdvances |= font.fName == std::string(d.fFont) && text.fName == std::string(d.fText);
-          EXPECT_EQ(near, !listedAdvances)
+          bool listedPositions = false;
+          for (const Difference& d : kPositionDifferences)
+            listedPositions |= font.fName == std::string(d.fFont) && text.fName == std::string(d.fText);
+          EXPECT_EQ(near, !listedPositions)
               << font.fName << " " << text.fName
-              << (listedAdvances ? ": advances listed as different but agree" : ": advances differ");
-          if (!near) {
-            std::string a, b;
-            for (size_t g = 0; g < placed.advances.size(); ++g) {
-              a += std::to_string(int(std::lround(composed.advances[g]))) + " ";
-              b += std::to_string(int(std::lround(placed.advances[g]))) + " ";
-            }
-            std::printf("  advances differ: %s %s\n   ours   %s\n   theirs %s\n", font.fName,
-                        text.fName, a.c_str(), b.c_str());
-          }
+              << (listedPositions ? ": positions listed as different but agree" : ": positions differ\n")
+              << differing;
+          if (!near) std::printf("  positions differ: %s %s\n%s", font.fName, text.fName, differing.c_str());
         }
       }
       bool expected = listed.count({font.fName, text.fName}) != 0;
@@ -249,7 +279,7 @@ TEST_F(JoiningOnHost, GlyphsAndClustersMatchHarfBuzzButTheListedDifferences) {
                                               : ": differs")
                                  << "\n ours:   " << Show(ours) << "\n theirs: " << Show(theirs);
     }
-    std::printf("%-26s %d of %d lines agree with HarfBuzz; advances: %d of %d\n", font.fName,
+    std::printf("%-26s %d of %d lines agree with HarfBuzz; positions: %d of %d\n", font.fName,
                 agree, total, placedAgree, placedTotal);
   }
 }
@@ -273,9 +303,9 @@ TEST_F(JoiningOnHost, DejaVuCopiesWithoutArabicFormsOrGPOS) {
     Text fText;
     std::vector<int> fPresentationForms;  // code points the line must show
   } cases[] = {
-      {"DejaVuSans-NoArab", noArab.c_str(), kTexts[2], {}},
-      {"DejaVuSans-NoArab", noArab.c_str(), kTexts[3], {}},
-      {"DejaVuSans-NoArab", noArab.c_str(), kTexts[6], {}},
+      {"DejaVuSans-NoArab", noArab.c_str(), TextNamed("lam-alef"), {}},
+      {"DejaVuSans-NoArab", noArab.c_str(), TextNamed("tatweel"), {}},
+      {"DejaVuSans-NoArab", noArab.c_str(), TextNamed("persian"), {}},
       {"DejaVuSans-NoGPOS", noGpos.c_str(), hebrewLigatures, {0xFB2A, 0xFB4B, 0xFB31}},
   };
   std::set<std::string> added;
@@ -341,6 +371,9 @@ TEST_F(JoiningOnHost, HebrewMarksPlacedByTheirRules) {
        "culmus"},
       {"MiriamCLM-Book", "/usr/share/fonts/truetype/culmus/MiriamCLM-Book.ttf", "culmus"},
   };
+  // Maqaf (rule 0) is not among them: it is punctuation to Unicode and a
+  // spacing base glyph in every installed Hebrew font, so no font places it
+  // as a mark.
   // Marks without a precomposed form (HarfBuzz composes those the font
   // has): lamed with hiriq (centred) and holam (on its own origin), bet with
   // segol accent (right edge on the base's left), pazer (left edges),

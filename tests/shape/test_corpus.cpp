@@ -410,7 +410,7 @@ TEST(ShapeCorpus, CommittedCorpus) {
   std::set<std::string> rows;
   for (const shapetest::Difference& d : table.rows) rows.insert(d.name);
   EXPECT_EQ(rows, (std::set<std::string>{"normalisation", "fallback-marks", "space-width", "palt",
-                                         "abvm", "blwm", "rtl-placement", "joining-from-font-forms",
+                                         "abvm", "blwm", "joining-from-font-forms",
                                          "calt-with-forms", "stch-mset", "zwj-space",
                                          "syriac-letter-set", "syllable-clusters",
                                          "indic-written-dotted-circle"}));

@@ -295,6 +295,11 @@ int FakeFontAccess::ZuApplyOTFeatures(ZuFontInstance* instance,
       if (info->fChangeAttribs)
         for (size_t i = 0; i < answer.fChanges.size() && int(i) < n; ++i)
           info->fChangeAttribs[i] = answer.fChanges[i];
+      if (info->fPlacements)
+        for (size_t i = 0; i < answer.fPlacements.size() && int(i) < n; ++i) {
+          info->fPlacements[2 * i] = answer.fPlacements[i].first;
+          info->fPlacements[2 * i + 1] = answer.fPlacements[i].second;
+        }
       ZuOTCallbacks* cb = info->fCallbacks;
       for (int g : answer.fProcGlyphs) {
         int r = -1;

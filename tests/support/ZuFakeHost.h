@@ -98,6 +98,8 @@ struct FakeLayoutAnswer {
   std::vector<std::pair<float, float>> fOffsets;
   std::vector<uint8_t> fChanges;
   std::vector<int> fProcGlyphs;
+  // Each glyph's own placement in em, when the call asks for them.
+  std::vector<std::pair<float, float>> fPlacements;
   // A glyph ID to write into glyph 0 and a count to report: a host that
   // breaks the rules (-1 and 0: leave them).
   int32_t fReplaceFirstGlyph = -1;

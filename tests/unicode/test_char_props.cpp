@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "unicode/ZuCharProps.h"
 
@@ -33,7 +35,7 @@ struct FromRecords {
 };
 
 TEST(CharProps, EveryCodePointAnswersAsTheRecordsDo) {
-  ASSERT_TRUE(gZuUDPropsReady);
+  ASSERT_TRUE(ZuUDEnsureCharProps());
   const unsigned short kSelectors[] = {ZuUDBidiClass, ZuUDBidiClassLegacy, ZuUDCharKind,
                                        ZuUDScript,    ZuUDMirror,          ZuUDBidiClass | 0x100};
   const int kRooms[] = {8, 4, 2, 1, 0};
@@ -73,6 +75,60 @@ TEST(CharProps, InlineAccessorsAgreeWithTheQuery) {
     ASSERT_EQ(ZuUDGetCharacterProperty(c, ZuUDMirror, mirror, &size), kZuUDOK);
     EXPECT_EQ(ZuUDHasOneMirror(c), size == 4) << std::hex << c;
   }
+}
+
+// Code points of every kind of row: letters of several scripts, marks,
+// mirrored and folded punctuation, the legacy private-use ranges, ones
+// without a record and ones past the records.
+const unsigned int kSampled[] = {0x41,   0x28,   0x5D0,  0x627,  0x300,   0xC0,   0x2B,
+                                 0xAD,   0x2044, 0xF000, 0xF600, 0x4E00,  0x1F600, 0x30000,
+                                 0xE000, 0x10FFFF, 0x110000};
+const unsigned short kOneValueSelectors[] = {ZuUDBidiClass, ZuUDBidiClassLegacy, ZuUDCharKind,
+                                             ZuUDScript, ZuUDMirror};
+
+std::vector<Answer> RecordAnswers() {
+  std::vector<Answer> answers;
+  FromRecords off;
+  for (unsigned int c : kSampled)
+    for (unsigned short selector : kOneValueSelectors) answers.push_back(Ask(c, selector, 8));
+  return answers;
+}
+
+// The table is not built by initialisation but by the first query that
+// needs it, which already answers as the records do; it follows a new
+// initialisation of the records.
+TEST(CharProps, BuiltByTheFirstQueryAfterInitialisation) {
+  std::vector<Answer> want = RecordAnswers();
+  ASSERT_EQ(ZuUDInitialize(), 0);
+  EXPECT_FALSE(gZuUDPropsReady);
+  EXPECT_TRUE(Ask(0x5D0, ZuUDBidiClass, 2) == want[2 * std::size(kOneValueSelectors)]);
+  EXPECT_TRUE(gZuUDPropsReady);
+  size_t k = 0;
+  for (unsigned int c : kSampled)
+    for (unsigned short selector : kOneValueSelectors)
+      EXPECT_TRUE(Ask(c, selector, 8) == want[k++]) << std::hex << c << " " << selector;
+}
+
+// Threads that ask at once after initialisation: one builds the table, the
+// others read the records meanwhile, and all answer alike.
+TEST(CharProps, ConcurrentFirstQueriesAgree) {
+  std::vector<Answer> want = RecordAnswers();
+  ASSERT_EQ(ZuUDInitialize(), 0);
+  constexpr int kThreads = 6;
+  std::vector<int> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 50; ++round) {
+        size_t k = 0;
+        for (unsigned int c : kSampled)
+          for (unsigned short selector : kOneValueSelectors)
+            wrong[size_t(t)] += !(Ask(c, selector, 8) == want[k++]);
+      }
+    });
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[size_t(t)], 0) << "thread " << t;
+  EXPECT_TRUE(ZuUDEnsureCharProps());
 }
 
 }  // namespace

@@ -1,0 +1,173 @@
+// Lines with tabs composed on DejaVu Sans the way a host composes them (the
+// main job's line composer over the reference host): a table of contents
+// with dotted leaders before right stops, and figures on decimal stops,
+// composed only and justified to a width, beside HarfBuzz shaping the same
+// lines with the same font.
+#include <benchmark/benchmark.h>
+
+#include "BenchRatio.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ZuHostServices.h"
+#include "ZuShapeLine.h"
+#include "zuvari/Zuvari.h"
+
+#ifdef ZU_HAVE_HARFBUZZ
+#include <hb.h>
+#endif
+
+namespace {
+
+const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Font units at a size of units per em.
+constexpr float kWidth = 60000;
+
+using Tabs = std::vector<zushape::LineSpec::TabStop>;
+
+struct TabbedLine {
+  std::vector<uint32_t> text;
+  Tabs tabs;
+};
+
+std::vector<TabbedLine> Lines() {
+  // A table of contents: a left stop for the number, a right stop with dots
+  // for the page; figures: two decimal stops.
+  const Tabs contents = {{kZuTabLeft, 6000, 0, {}}, {kZuTabRight, kWidth, 0, {'.'}}};
+  const Tabs figures = {{kZuTabAlign, 40000, '.', {}}, {kZuTabAlign, 52000, '.', {}}};
+  const struct {
+    const char* text;
+    const Tabs* tabs;
+  } lines[] = {
+      {"1.2\tThe office affords a fluffy, final flow\t17", &contents},
+      {"1.3\tAVATAR T.V. and its caf\xC3\xA9 au lait\t123", &contents},
+      {"2\tA longer heading that runs on for a while before its page\t1024", &contents},
+      {"Total of the quarter, in thousands\t1234.5\t12.25", &figures},
+      {"Wave of the fifth year, as printed\t3.125\t987.5", &figures},
+      {"Left as they were\t0.5\t10", &figures},
+  };
+  std::vector<TabbedLine> out;
+  for (const auto& l : lines) {
+    out.push_back({{}, *l.tabs});
+    zushape::DecodeUtf8(l.text, &out.back().text);
+  }
+  return out;
+}
+
+struct Composer {
+  zushape::Session session;
+  ZuFontDict* font = nullptr;
+  Composer() { font = session.Ok() ? session.AddFontFile(kFont) : nullptr; }
+  size_t Compose(const std::vector<TabbedLine>& lines, bool justified) {
+    size_t glyphs = 0;
+    for (const TabbedLine& l : lines) {
+      zushape::LineSpec line;
+      line.text = l.text;
+      line.levels.assign(l.text.size(), 0);
+      line.runs.push_back({0, int(l.text.size()), font, {}});
+      // Composed only, the stops serve without leaders; justified, the
+      // text before the last tab fills the width and the leaders come.
+      line.method = justified ? 1 : 0;
+      line.width = justified ? kWidth : 0;
+      line.lastAlign = 0;
+      line.tabs = l.tabs;
+      zushape::ShapedLine shaped;
+      std::string error;
+      session.Compose(line, &shaped, &error);
+      glyphs += shaped.glyphs.size();
+    }
+    return glyphs;
+  }
+};
+
+size_t Characters(const std::vector<TabbedLine>& lines) {
+  size_t n = 0;
+  for (const TabbedLine& l : lines) n += l.text.size();
+  return n;
+}
+
+void ComposeBench(benchmark::State& state, bool justified) {
+  Composer c;
+  if (!c.font) {
+    state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
+    return;
+  }
+  auto lines = Lines();
+  for (auto _ : state) benchmark::DoNotOptimize(c.Compose(lines, justified));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(Characters(lines)));
+}
+void BM_ComposeTabbedLines(benchmark::State& s) { ComposeBench(s, false); }
+void BM_JustifyTabbedLines(benchmark::State& s) { ComposeBench(s, true); }
+BENCHMARK(BM_ComposeTabbedLines);
+BENCHMARK(BM_JustifyTabbedLines);
+
+#ifdef ZU_HAVE_HARFBUZZ
+// hb_shape over each line with the defaults hb-shape applies.
+struct Peer {
+  Peer()
+      : blob(hb_blob_create_from_file(kFont)),
+        face(hb_face_create(blob, 0)),
+        font(hb_font_create(face)),
+        buf(hb_buffer_create()) {}
+  ~Peer() {
+    hb_buffer_destroy(buf);
+    hb_font_destroy(font);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+  }
+  size_t Shape(const std::vector<TabbedLine>& lines) {
+    size_t glyphs = 0;
+    for (const TabbedLine& l : lines) {
+      const std::vector<uint32_t>& text = l.text;
+      hb_buffer_clear_contents(buf);
+      hb_buffer_add_codepoints(buf, text.data(), int(text.size()), 0, int(text.size()));
+      hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
+      hb_buffer_guess_segment_properties(buf);
+      hb_shape(font, buf, nullptr, 0);
+      glyphs += hb_buffer_get_length(buf);
+    }
+    return glyphs;
+  }
+  hb_blob_t* blob;
+  hb_face_t* face;
+  hb_font_t* font;
+  hb_buffer_t* buf;
+};
+
+void BM_HarfBuzzTabbedLines(benchmark::State& state) {
+  if (!std::filesystem::exists(kFont)) {
+    state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
+    return;
+  }
+  Peer p;
+  auto lines = Lines();
+  for (auto _ : state) benchmark::DoNotOptimize(p.Shape(lines));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(Characters(lines)));
+}
+BENCHMARK(BM_HarfBuzzTabbedLines);
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ZuvariPreInitialize(zuhost::MallocHooks());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+#ifdef ZU_HAVE_HARFBUZZ
+  if (std::filesystem::exists(kFont)) {
+    Composer c;
+    Peer p;
+    auto lines = Lines();
+    double composed = SecondsPerRun([&] { c.Compose(lines, false); });
+    double justified = SecondsPerRun([&] { c.Compose(lines, true); });
+    double theirs = SecondsPerRun([&] { p.Shape(lines); });
+    std::printf("tabbed lines composed / HarfBuzz time ratio: %.2f\n", composed / theirs);
+    std::printf("tabbed lines justified / HarfBuzz time ratio: %.2f\n", justified / theirs);
+  }
+#endif
+  return 0;
+}
