@@ -38,9 +38,10 @@ bool CalyraImpl::BeginJustificationTrial() {
 
 void CalyraImpl::UndoJustificationTrial() {
   JustificationTrial& t = fTrial;
-  // Everything below holds no more elements than its snapshot once it is
-  // put back; the copies only shrink or refill storage they had.
-  RestoreStrikes(fTabAreaStart);
+  // The whole line, not only the area: a trial may have been begun over
+  // another area than the one it is undone in. The copies only shrink or
+  // refill storage the arrays had.
+  RestoreStrikes(0);
   fDistDiacShifts.CopyTail(t.fDistDiacShifts, 0);
   fKernXOffsets.CopyTail(t.fKernXOffsets, 0);
   fKernYOffsets.CopyTail(t.fKernYOffsets, 0);

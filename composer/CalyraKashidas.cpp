@@ -162,8 +162,10 @@ void CalyraImpl::ApplyKashidasForNaskh(int kashidaClass) {
       auto same = [&](int i) { return fStrikes[i].fGlyphID == saved[i].fGlyphID; };
       if (changed) {
         // A pair of which the font changed one glyph only is no stretched
-        // pair: both glyphs go back and the join is consumed.
-        for (int i = start + 1; i < end - 1; ++i) {
+        // pair: both glyphs go back and the join is consumed. The area's
+        // last glyph too: a half pair there would otherwise stay, with a
+        // kashida beside it.
+        for (int i = start + 1; i < end; ++i) {
           if (!chosen(i)) continue;
           int p = previousLetter(i);
           if (p < 0 || same(p) == same(i)) continue;
