@@ -238,7 +238,9 @@ TEST(Kashidas, WhereEachMethodLengthens) {
     pipetest::ExpectConsistent(line.c(), n);
     EXPECT_EQ(Shape(line.Glyphs()), k.fShape);
     float natural = kAdvance * n;
-    if (k.fWidth > natural) EXPECT_NEAR(line.c().GetWidth(), k.fWidth, 1e-3f);
+    if (k.fWidth > natural) {
+      EXPECT_NEAR(line.c().GetWidth(), k.fWidth, 1e-3f);
+    }
     // Kashidas stand only at joins that may be lengthened: after a letter
     // and before one of the same word.
     std::string shape = Shape(line.Glyphs());
