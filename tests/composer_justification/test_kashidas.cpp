@@ -13,21 +13,6 @@ using namespace arabtest;
 
 namespace {
 
-// The kashidas before each glyph that is not one.
-std::vector<int> KashidasPerLetter(const std::vector<int>& glyphs) {
-  std::vector<int> out;
-  int run = 0;
-  for (int g : glyphs) {
-    if (g == int(kTatweel)) {
-      ++run;
-    } else {
-      out.push_back(run);
-      run = 0;
-    }
-  }
-  return out;
-}
-
 // beh beh beh beh, composed only: strikes 5 apart.
 void ComposeFourBeh(ArabicLine& line) {
   ASSERT_EQ(line.Compose({kBeh, kBeh, kBeh, kBeh}, 0, 0), 4);
