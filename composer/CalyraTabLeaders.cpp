@@ -16,7 +16,10 @@ void CalyraImpl::InsertTabLeaders() {
     const unsigned int* leader = fEffectiveTabStops[e].GetLeader();
     int g = fEffectiveTabStops[e].GetGlyphPosition();
     int n = fStrikes.Size();
-    if (!leader || g < 0 || g >= n) continue;
+    // Only a tab glyph still at the index its stop recorded is filled.
+    if (!leader || g < 0 || g >= n || g >= fJustificationData.Size() ||
+        !fJustificationData[g].IsTabLike())
+      continue;
     CalyraOutputRun run = RunAt(g);
     PrepareRun(run);
     if (Failed() || !fRunFont) continue;

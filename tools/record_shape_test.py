@@ -21,13 +21,24 @@ does not depend on the installed font versions.
       Subsets every font again and shapes every case again (use after a
       HarfBuzz or font update; the changed lines are printed).
 
+  record_shape_test.py --check [SUBSET]...
+      Shapes every case on its committed subset (all, or those named, as
+      NotoSansLao-Regular.ttf) and on the subset's source font and prints
+      the subsets where the two differ (status 1 if any). A SUBSET given as
+      a path checks that file in place of the committed subset of its name.
+
 Every case is shaped with hb-shape's defaults and ltra, ltrm, rtla, rtlm, frac,
 numr and dnom off, plus --features. A font's subset keeps the code points of
-all its cases and their composed and decomposed forms, so that HarfBuzz can
-normalise as it would on the whole font, with glyph names and the layout
-features hb-shape applies or a case asks for. The cases named in
-differences.txt keep their expected output (the composer's own); their
-HarfBuzz output in that table is recorded again instead.
+all its cases and their composed, decomposed and compatibility-decomposed
+forms (HarfBuzz splits SARA AM into NIKHAHIT and SARA AA before the font's
+own tables may join them again), every glyph hb-shape gives for a case on
+the whole font, and whatever the font's substitutions reach from those, with
+glyph names and the layout features hb-shape applies or a case asks for.
+A subset is kept only when hb-shape gives every case of the font the same
+glyph names, clusters and positions on it as on the whole font; otherwise
+the recorder names the first case that differs and changes nothing. The
+cases named in differences.txt keep their expected output (the composer's
+own); their HarfBuzz output in that table is recorded again instead.
 
 Needs fontTools (python3-fonttools), hb-shape (libharfbuzz-bin) and, for
 --level, FriBidi (libfribidi0).
@@ -76,7 +87,9 @@ def text_code_points(text):
 def hb_shape(font, options, cps):
     env = dict(os.environ, LC_ALL="C", LANG="C")
     env.pop("LANGUAGE", None)
-    cmd = ["hb-shape", "--unicodes=" + format_code_points(cps)] + options.split() + [font]
+    # The OpenType shaper only: a whole font with Graphite tables would
+    # otherwise be shaped by other rules than its subset, which has none.
+    cmd = ["hb-shape", "--shapers=ot", "--unicodes=" + format_code_points(cps)] + options.split() + [font]
     res = subprocess.run(cmd, capture_output=True, text=True, env=env)
     if res.returncode != 0:
         fail("hb-shape failed: %s\n%s" % (" ".join(cmd), res.stderr))
@@ -183,15 +196,36 @@ def write_sources(src):
             f.write("%s %s %s %s\n" % (name, src[name], pkg, ver))
 
 
+def glyph_names(output):
+    """The glyph names of hb-shape's output, "[name=0+10|...]"."""
+    return [g.split("=")[0] for g in output.strip("[]").split("|") if g]
+
+
+def case_closure(case, cmap):
+    """The code points a case's subset must map, as far as the font maps
+    them: the text, its decomposed and compatibility-decomposed forms, and
+    the composed form of every piece of the decomposed text (HarfBuzz
+    composes a base and its marks one mark at a time, and stops where the
+    font lacks a step)."""
+    text = "".join(chr(x) for x in case.cps)
+    nfd = unicodedata.normalize("NFD", text)
+    forms = [text, nfd, unicodedata.normalize("NFKD", text)]
+    forms += [unicodedata.normalize("NFC", nfd[i:j])
+              for i in range(len(nfd)) for j in range(i + 1, len(nfd) + 1)]
+    return {ord(x) for form in forms for x in form if ord(x) in cmap}
+
+
 def subset_font(name, source, cases):
-    """Subsets source to the code points and features of the cases."""
+    """Subsets source to the code points, glyphs and features of the cases
+    into a trial file beside the committed one: (trial path, None) when every
+    case shapes on it as on source, else (None, what differs)."""
     font = TTFont(source, recalcTimestamp=False)
     cmap = font.getBestCmap()
-    cps, features = set(), set()
+    order = set(font.getGlyphOrder())
+    cps, glyphs, features = set(), set(), set()
     for c in cases:
-        text = "".join(chr(x) for x in c.cps)
-        for form in (text, unicodedata.normalize("NFC", text), unicodedata.normalize("NFD", text)):
-            cps.update(ord(x) for x in form if ord(x) in cmap)
+        cps |= case_closure(c, cmap)
+        glyphs.update(g for g in glyph_names(hb_shape(source, c.options, c.cps)) if g in order)
         for opt in c.options.split():
             if opt.startswith("--features="):
                 for f in opt[len("--features="):].split(","):
@@ -205,11 +239,27 @@ def subset_font(name, source, cases):
     opts.hinting = False
     opts.name_IDs = [0, 1, 2, 3, 4, 5, 6, 13, 14]
     sub = subset.Subsetter(options=opts)
-    sub.populate(unicodes=sorted(cps))
+    sub.populate(unicodes=sorted(cps), glyphs=sorted(glyphs))
     sub.subset(font)
-    out = os.path.join(FONT_DIR, name)
-    subset.save_font(font, out, opts)
-    return out
+    trial = os.path.join(FONT_DIR, name + ".new")
+    subset.save_font(font, trial, opts)
+    bad = first_unlike(trial, source, cases)
+    if bad:
+        os.remove(trial)
+        return None, "the subset %s would not shape as %s does:\n%s" % (name, source, bad)
+    return trial, None
+
+
+def first_unlike(subset_path, source, cases):
+    """The first case hb-shape shapes differently on the subset than on the
+    whole font, with both outputs, or None."""
+    for c in cases:
+        mine = hb_shape(subset_path, c.options, c.cps)
+        whole = hb_shape(source, c.options, c.cps)
+        if mine != whole:
+            return "  %s %s\n  subset     %s\n  whole font %s" % (
+                format_code_points(c.cps), c.options, mine, whole)
+    return None
 
 
 def covers(source, cps):
@@ -269,17 +319,33 @@ def font_field(name):
     return "fonts/" + name
 
 
+def cases_of(name, files, table, new_cases=()):
+    """Every case shaped on the subset name: the corpus's, the table's and
+    the new ones."""
+    cases = [c for ls in files.values() for c in ls
+             if isinstance(c, Case) and c.font == font_field(name)]
+    cases += [l[2] for l in table if isinstance(l, list) and l[2].font == font_field(name)]
+    cases += [c for c in new_cases if c.font == font_field(name)]
+    return cases
+
+
 def refresh(fonts, sources, new_cases=()):
-    """Subsets the fonts again and shapes every case on them again."""
+    """Subsets the fonts again and shapes every case on them again. When a
+    subset would shape a case otherwise than its source font, nothing is
+    written."""
     files = {p: read_tests(p) for p in all_tests_files()}
     table = read_differences()
     named = {(l[1],) + l[2].key()[1:]: l[2] for l in table if isinstance(l, list)}
+    trials = {}
     for name in fonts:
-        cases = [c for ls in files.values() for c in ls
-                 if isinstance(c, Case) and c.font == font_field(name)]
-        cases += [l[2] for l in table if isinstance(l, list) and l[2].font == font_field(name)]
-        cases += [c for c in new_cases if c.font == font_field(name)]
-        subset_font(name, sources[name], cases)
+        trial, bad = subset_font(name, sources[name], cases_of(name, files, table, new_cases))
+        if bad:
+            for t in trials.values():
+                os.remove(t)
+            fail(bad + "\nnothing was written")
+        trials[name] = trial
+    for name, trial in trials.items():
+        os.replace(trial, os.path.join(FONT_DIR, name))
     for path, lines in files.items():
         changed = False
         for c in lines:
@@ -297,6 +363,30 @@ def refresh(fonts, sources, new_cases=()):
     write_differences(table)
 
 
+def check(sources, names):
+    """Every committed subset named (all when none are) shapes every case of
+    its font as the source font does; prints those that do not."""
+    files = {p: read_tests(p) for p in all_tests_files()}
+    table = read_differences()
+    bad = 0
+    for given in names or sorted(sources):
+        name = os.path.basename(given)
+        path = given if os.sep in given else os.path.join(FONT_DIR, name)
+        if name not in sources:
+            print("%s: no such subset in %s" % (name, SOURCES))
+            bad += 1
+            continue
+        if not os.path.exists(sources[name]):
+            print("%s: the source font %s is not installed" % (name, sources[name]))
+            bad += 1
+            continue
+        unlike = first_unlike(path, sources[name], cases_of(name, files, table))
+        if unlike:
+            print("%s:\n%s" % (name, unlike))
+            bad += 1
+    return 1 if bad else 0
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("-f", "--font", action="append", default=[])
@@ -305,10 +395,13 @@ def main():
     ap.add_argument("--level", type=int)
     ap.add_argument("--missing-ok", action="store_true")
     ap.add_argument("--rerecord", action="store_true")
+    ap.add_argument("--check", nargs="*", metavar="SUBSET")
     ap.add_argument("tests", nargs="?")
     ap.add_argument("text", nargs="?")
     a = ap.parse_args()
     sources = read_sources()
+    if a.check is not None:
+        sys.exit(check(sources, a.check))
     if a.rerecord:
         refresh(sorted(sources), sources)
         return
@@ -353,8 +446,8 @@ def main():
                 fail("%s already holds %s on %s" % (os.path.basename(path),
                                                    format_code_points(c.cps), c.font))
     os.makedirs(FONT_DIR, exist_ok=True)
-    write_sources(sources)
     refresh(sorted(touched), sources, new_cases)
+    write_sources(sources)
     lines = read_tests(path) if os.path.exists(path) else []
     if header:
         lines.append(header)

@@ -65,7 +65,21 @@ bool ZuThaiScript::FontPositionsMarks() const {
 unsigned int ZuThaiScript::Available(unsigned int variant, unsigned int mark) const {
   // A font with neither mark positioning nor the private-use glyphs shows
   // the plain mark rather than .notdef.
-  return variant != mark && RunFontHas(variant) ? variant : mark;
+  if (variant == mark || !RunFontHas(variant)) return mark;
+  // The character database knows nothing of the private-use code points,
+  // so in a font without glyph classes the variant would keep its advance
+  // and push the next consonant away: it is a mark as the plain one is.
+  CalyraFont* font = fShaper->GetCalyraFont();
+  GlyphInfo* drawn = font->GetGlyphInfo(font->GetNominalGlyphID(variant));
+  int plainGlyph = font->GetNominalGlyphID(mark);
+  if (drawn && !drawn->IsDiac() && plainGlyph >= 0 && plainGlyph != font->GetNotDefGlyphID()) {
+    GlyphInfo* plain = font->GetGlyphInfo(plainGlyph);
+    if (plain && plain->IsDiac()) {
+      drawn->SetClass(GlyphInfo::kIsDiac);
+      drawn->SetGlyphClass(plain->GetGlyphClass());
+    }
+  }
+  return variant;
 }
 
 namespace {

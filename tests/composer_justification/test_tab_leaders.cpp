@@ -43,8 +43,22 @@ TEST(TabLeaders, DotsFillTheTabAndEndOnItsEnd) {
   x.push_back(42);
   ExpectNear(line.X(), x, "x");
   for (int i = 2; i < 9; ++i) EXPECT_FLOAT_EQ(line.c().GetGlyphWidths()[i], 4) << i;
-  // The tab character became the seven dots.
+  // The log ends with one record: the tab glyph became seven glyphs.
   SubstitutionLog& log = line.c().GetLog();
+  SubstitutionLog record;
+  record.SetInputCount(4);
+  record.SetOutputCount(4);
+  ASSERT_EQ(record.RecordMultiple(7, 2), 0);
+  ASSERT_GE(log.GetSubsSize(), record.GetSubsSize());
+  EXPECT_EQ(std::vector<uint16_t>(log.GetSubs() + log.GetSubsSize() - record.GetSubsSize(),
+                                  log.GetSubs() + log.GetSubsSize()),
+            std::vector<uint16_t>(record.GetSubs(), record.GetSubs() + record.GetSubsSize()));
+  // The same line without a leader has the log without that record.
+  Line plain(12, LeaderFont());
+  plain.Compose(U"ab\tc", 1, 0, kZuDefaultJustificationParams,
+                [](pipetest::Probe& c) { c.AddTabStop(kZuTabLeft, 42, 0, nullptr); });
+  EXPECT_EQ(plain.c().GetLog().GetSubsSize(), log.GetSubsSize() - record.GetSubsSize());
+  // The tab character became the seven dots.
   for (int g = 2; g < 9; ++g) {
     int hundredths = 0;
     EXPECT_EQ(log.OutputToInput(g, hundredths, 0), 2) << g;
@@ -93,6 +107,17 @@ TEST(TabLeaders, WhichTabsGetLeaders) {
       for (const Stop& s : k.stops) ASSERT_EQ(c.AddTabStop(s.type, s.position, 0, s.leader), 0);
     });
     EXPECT_EQ(Spelled(line.env.Glyphs()), k.glyphs) << k.name;
+    // A tab left as it is records nothing: the log is the one of the same
+    // line without leaders.
+    if (k.glyphs.size() == k.text.size()) {
+      Line plain(12, LeaderFont(k.dot));
+      plain.c().SetAutoTabs(k.autoInterval, 0);
+      plain.Compose(k.text, 1, k.width, kZuDefaultJustificationParams, [&](pipetest::Probe& c) {
+        for (const Stop& s : k.stops) c.AddTabStop(s.type, s.position, 0, nullptr);
+      });
+      EXPECT_EQ(line.c().GetLog().GetSubsSize(), plain.c().GetLog().GetSubsSize()) << k.name;
+      ExpectNear(line.X(), plain.X(), k.name);
+    }
     ExpectInStep(line);
   }
 }

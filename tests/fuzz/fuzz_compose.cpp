@@ -319,6 +319,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ZuJustificationParams* given = in.Bit() ? &params : nullptr;
     c->SetJustification(policy, given, Float(in));
   }
+  // Tab stops of any type and position, leaders among them, and the grid;
+  // read last, so that inputs made before them decode as they did. The
+  // leaders live until the line is read back.
+  std::vector<std::vector<unsigned int>> leaders(4);
+  for (int k = in.Below(5); k > 0; --k) {
+    std::vector<unsigned int>& leader = leaders[size_t(k - 1)];
+    leader.resize(size_t(in.Below(4)));
+    for (unsigned int& l : leader) l = Char(in);
+    leader.push_back(0);
+    ZuTabStopType type = ZuTabStopType(int(in.Below(6)) - 1);
+    float position = Float(in);
+    unsigned int alignChar = Char(in);
+    c->AddTabStop(type, position, alignChar, in.Bit() ? leader.data() : nullptr);
+  }
+  // Always set: the grid outlives the line in a composer the pool reuses.
+  float interval = 0, offset = 0;
+  if (in.Bit()) {
+    interval = Float(in);
+    offset = Float(in);
+  }
+  c->SetAutoTabs(interval, offset);
 
   int status = c->DoShaping(shapingFlags);
   ZU_FUZZ_CHECK(status == n || status == -5 || status == -3);

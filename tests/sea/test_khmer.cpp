@@ -221,6 +221,27 @@ TEST(KhmerEngine, CircleDependsOnTheLineOnly) {
   }
 }
 
+// Letter spacing outside the ligature band makes the composer shape the
+// line a second time: a COENG after Latin at the line start gets its
+// circle in that attempt too, whatever the first one ended on.
+TEST(KhmerEngine, SecondAttemptGivesTheSameSyllables) {
+  Env env;
+  env.fComposer->SetFont(env.Add(KhmerFont(), 20), 10);
+  ZuJustificationParams params = kZuDefaultJustificationParams;
+  params.fOptLetterSpacing = 500;
+  env.fComposer->SetJustification(0, &params, 0);
+  env.SetText(U"a\u17D2\u1780");
+  EXPECT_EQ(env.fComposer->DoShaping(0), 3);
+  EXPECT_EQ(env.Glyphs(), (std::vector<int>{'a', int(DC), kKaSub}));
+  ExpectLine(*env.fComposer, 3);
+  std::vector<const zutest::FakeLayoutCall*> calls = SyllableCalls(env);
+  ASSERT_EQ(calls.size(), 2u);  // one syllable call per attempt
+  for (const zutest::FakeLayoutCall* call : calls) {
+    ASSERT_EQ(call->fGlyphsIn.size(), 4u);
+    EXPECT_EQ(call->fGlyphsIn[1].fGlyphID, int(DC));
+  }
+}
+
 // The font deletes a whole syllable, merges one into a ligature with a
 // mark after it, or fails: the log stays in step with the strikes.
 TEST(KhmerEngine, HostDeletesMergesOrFails) {
@@ -298,4 +319,34 @@ TEST(KhmerEngine, ManySubscripts) {
   // KA with two subscripts, then one syllable per remaining pair, each
   // ligated by the font.
   EXPECT_EQ(env.Glyphs().size(), size_t(3 + 298));
+}
+
+// The mark call of a Khmer run asks for the Khmer mark features over the
+// run, and a mark after a ligature that the run's "ccmp" made across two
+// syllables hangs on the ligature's second component.
+TEST(KhmerEngine, MarkCallFeaturesAndTheMarkHolderOfALigature) {
+  Env env;
+  FakeFont font = KhmerFont();
+  font.fFeatures.push_back({kMark, "khmr", ""});
+  font.fRules.push_back({T("ccmp"), {int32_t(KA), int32_t(KHA)}, {0xE500}});
+  env.fComposer->SetFont(env.Add(font, 20), 10);
+  zutest::FakeLayoutAnswer mark;
+  mark.fProcGlyphs = {1};
+  // The same answer to the kerning, cursive and mark calls.
+  env.fAccess.fPositionAnswers = {mark, mark, mark};
+  // KA | KHA + NIKAHIT: two syllables, then one ligature and its mark.
+  env.SetText(U"\u1780\u1781\u17C6");
+  ASSERT_EQ(env.fComposer->DoShaping(1), 3);
+  EXPECT_EQ(env.Glyphs(), (std::vector<int>{0xE500, 0x17C6}));
+  ExpectLine(*env.fComposer, 3);
+  const zutest::FakeLayoutCall* markCall = nullptr;
+  for (const zutest::FakeLayoutCall& call : env.fAccess.fLayoutCalls)
+    if ((call.fFlags & kZuOTPosition) && call.fHasCallbacks &&
+        std::find(call.fTags.begin(), call.fTags.end(), kMark) != call.fTags.end())
+      markCall = &call;
+  ASSERT_NE(markCall, nullptr);
+  EXPECT_EQ(markCall->fTags, (std::vector<ZuOTTag>{T("abvm"), T("blwm"), T("mark")}));
+  EXPECT_EQ(markCall->fRanges, (std::vector<int32_t>{0, 1, 0, 1, 0, 1}));
+  EXPECT_EQ(markCall->fScript, "khmr");
+  EXPECT_EQ(markCall->fProcResults, std::vector<int>{1});
 }

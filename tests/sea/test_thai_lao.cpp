@@ -64,6 +64,9 @@ const Row kRows[] = {
     {"LoneVowelSign", U"\u0E34", false, true, {0x0E34}, {}},
     {"LoneSaraAm", U"\u0E33", false, true, {0x0E33}, {}},
     {"PunctuationEndsSyllable", U"\u0E01\u0E48.", false, true, {0x0E01, 0xF70A, '.'}, {}},
+    // A Latin letter ends it too: the tone mark after it is shaped alone
+    // and stays plain.
+    {"LatinEndsSyllable", U"\u0E01a\u0E48", false, true, {0x0E01, 'a', 0x0E48}, {}},
     // A joiner ends the syllable: the mark after it is shaped alone (the
     // joiner itself ends as the space glyph).
     {"JoinerAfterConsonant", U"\u0E01\u200D\u0E48", false, true, {0x0E01, ' ', 0x0E48}, {}},
@@ -176,4 +179,42 @@ TEST(ThaiEngine, SameLineTwiceGivesTheSameGlyphs) {
   ASSERT_EQ(env.fComposer->DoShaping(0), 5);
   EXPECT_EQ(env.Glyphs(), first);
   ExpectLine(*env.fComposer, 5);
+}
+
+// In a font without glyph classes the character database makes the plain
+// marks marks, but knows nothing of the private-use variants: they are
+// marks as the plain ones are, and give up their advance.
+TEST(ThaiEngine, VariantsAreMarksInFontsWithoutGlyphClasses) {
+  struct Case {
+    const char* fName;
+    std::u32string fText;
+    std::vector<int> fGlyphs;
+    std::vector<int> fMarks;  // strikes that must be marks
+  };
+  const Case cases[] = {
+      {"lowered tone", U"\u0E01\u0E48\u0E01", {0x0E01, 0xF70A, 0x0E01}, {1}},
+      {"lowered and left", U"\u0E1B\u0E48\u0E01", {0x0E1B, 0xF705, 0x0E01}, {1}},
+      {"upper vowel and tone left", U"\u0E1B\u0E35\u0E48\u0E01",
+       {0x0E1B, 0xF702, 0xF713, 0x0E01}, {1, 2}},
+      {"lowered vowel", U"\u0E0E\u0E38\u0E01", {0x0E0E, 0xF718, 0x0E01}, {1}},
+      {"shifted NIKHAHIT", U"\u0E1B\u0E33\u0E01", {0x0E1B, 0xF711, 0x0E32, 0x0E01}, {1}},
+  };
+  for (const Case& k : cases) {
+    FontSpec spec;
+    spec.fPrivateUse = true;
+    Env env;
+    env.fComposer->SetFont(env.Add(SeaFont(spec), 21), 10);
+    env.SetText(k.fText);
+    ASSERT_EQ(env.fComposer->DoShaping(0), int(k.fText.size())) << k.fName;
+    ASSERT_EQ(env.Glyphs(), k.fGlyphs) << k.fName;
+    const ZuRealGlyphPoint* s = env.fComposer->GetStrikes();
+    for (int m : k.fMarks) {
+      EXPECT_EQ(env.fComposer->fJustificationData[m].fCharType, kCalyraCharMark)
+          << k.fName << " " << m;
+      // Drawn where the glyph after it starts: no advance of its own.
+      EXPECT_FLOAT_EQ(s[m].fX, s[m + 1].fX) << k.fName << " " << m;
+    }
+    EXPECT_GT(s[1].fX, s[0].fX) << k.fName;
+    ExpectLine(*env.fComposer, int(k.fText.size()));
+  }
 }

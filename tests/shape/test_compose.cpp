@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ComposedGlyphs.h"
 #include "ShapeCorpus.h"
 #include "ZuHostFontAccess.h"
 #include "ZuShapeLine.h"
@@ -69,12 +70,7 @@ bool ComposeWithLibrary(const shapetest::Line& line, std::vector<shapetest::Glyp
   }
   zushape::ShapedLine shaped;
   if (session.Compose(spec, &shaped, error) != 0) return false;
-  for (const zushape::ShapedGlyph& g : shaped.glyphs) {
-    float scale = float(zushape::UnitsPerEm(g.font)) / shaped.size;
-    auto units = [scale](float v) { return int(std::lround(double(v) * scale)); };
-    out->push_back({zushape::GlyphName(session.Access(), g.font, g.glyph), g.cluster, units(g.dx),
-                    units(g.dy + g.y), units(g.ax), 0});
-  }
+  *out = shapetest::ComposedGlyphs(session, shaped);
   return true;
 }
 
