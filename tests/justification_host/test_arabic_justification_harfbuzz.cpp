@@ -7,11 +7,14 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ZuComposerOnHost.h"
+#include "HostTestUtil.h"
 #include "ZuSkip.h"
+#include "fixtures/FixtureGlyphs.h"
 
 #ifdef ZU_HAVE_HARFBUZZ
 #include <hb.h>
@@ -188,6 +191,92 @@ TEST_F(ArabicOnHost, AmiriInsertsNothingAndSpacingReachesTheWidth) {
       EXPECT_EQ(r.glyphs, hb.glyphs);
     }
   }
+}
+
+// The fixture font has wider "jalt" alternates for its finals and medial
+// kaf, and stretched forms; method 3 keeps the alternates that fit, each one
+// HarfBuzz's glyph with "jalt" at that place, every other glyph HarfBuzz's
+// without it.
+TEST_F(ArabicOnHost, FixtureAlternatesAreHarfBuzzsJaltGlyphs) {
+  const std::string path = hosttest::SourcePath("tests/host/fixtures/arabic_justify.ttf");
+  ASSERT_EQ(fAccess.AddPath(path.c_str()), 1);
+  ZuFontDict* font = fAccess.FindFont("ZuFixtureArabicJustify-Regular");
+  ASSERT_NE(font, nullptr);
+  fInfo.fFacts[font].fScript = kZuScriptArabic;
+  fInfo.fScripts[font] = {-1, 0, 4};
+  // beh kaf beh, seen lam meem, kaf alef: three finals and a medial kaf
+  // with alternates.
+  const std::u32string text = U"\u0628\u0643\u0628 \u0633\u0644\u0645 \u0643\u0627";
+  std::vector<uint32_t> units(text.begin(), text.end());
+  hosttest::HarfBuzzOracle plain(path);
+  hosttest::Shaped without = plain.Shape(units, HB_DIRECTION_RTL, HB_SCRIPT_ARABIC);
+  hosttest::HarfBuzzOracle withJalt(path);
+  withJalt.SetFeatures({"jalt"});
+  hosttest::Shaped with = withJalt.Shape(units, HB_DIRECTION_RTL, HB_SCRIPT_ARABIC);
+  ASSERT_EQ(without.glyphs.size(), text.size());
+  ASSERT_EQ(with.glyphs.size(), text.size());
+  float natural = 0;
+  for (const auto& p : without.pos) natural += float(p.xAdvance) * kSize / 1000;
+  // Room for every alternate (4 x 300 units), for two, for none.
+  const float jalt = 300 * kSize / 1000;
+  struct Case {
+    const char* fName;
+    float fExtra;
+    int fMinKept, fMaxKept;
+  } cases[] = {{"all fit", 4.2f * jalt, 4, 4}, {"some fit", 2.2f * jalt, 1, 3},
+               {"a little room", 0.3f * jalt, 0, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.fName);
+    Result r = Compose(font, text, 3, natural + k.fExtra);
+    EXPECT_NEAR(r.width, natural + k.fExtra, 1e-2f);
+    // Kashidas aside, each glyph is HarfBuzz's with or without "jalt".
+    std::vector<int> glyphs;
+    for (int g : r.glyphs)
+      if (g != fixture::arabic::kTatweel) glyphs.push_back(g);
+    ASSERT_EQ(glyphs.size(), text.size());
+    int kept = 0;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      if (glyphs[i] == without.glyphs[i]) continue;
+      bool stretched = glyphs[i] > fixture::arabic::kAlefHamzaaboveFina &&
+                       glyphs[i] != with.glyphs[i];
+      if (stretched) continue;
+      EXPECT_EQ(glyphs[i], with.glyphs[i]) << i;
+      ++kept;
+    }
+    EXPECT_GE(kept, k.fMinKept);
+    EXPECT_LE(kept, k.fMaxKept);
+  }
+}
+
+// The fixture's stretched forms: with room for one lengthening per word,
+// the pair before and after a join stretches together.
+TEST_F(ArabicOnHost, FixtureStretchedPairsComeInPairs) {
+  const std::string path = hosttest::SourcePath("tests/host/fixtures/arabic_justify.ttf");
+  ASSERT_EQ(fAccess.AddPath(path.c_str()), 1);
+  ZuFontDict* font = fAccess.FindFont("ZuFixtureArabicJustify-Regular");
+  ASSERT_NE(font, nullptr);
+  fInfo.fFacts[font].fScript = kZuScriptArabic;
+  fInfo.fScripts[font] = {-1, 0, 4};
+  // Words without alternates in the middle: beh seen, seen beh.
+  const std::u32string text = U"\u0628\u0633\u0628 \u0633\u0628\u0628";
+  float natural = 0;
+  for (const auto& p : hosttest::ShapeHarfBuzz(path, std::vector<uint32_t>(text.begin(), text.end()),
+                                               HB_DIRECTION_RTL, HB_SCRIPT_ARABIC)
+                           .pos)
+    natural += float(p.xAdvance) * kSize / 1000;
+  Result r = Compose(font, text, 3, natural * 1.4f);
+  EXPECT_NEAR(r.width, natural * 1.4f, 1e-2f);
+  using namespace fixture::arabic;
+  const std::set<int> strr = {kBehInitStrr, kBehMediStrr, kSeenInitStrr, kSeenMediStrr};
+  const std::set<int> strl = {kBehMediStrl, kBehFinaStrl, kSeenMediStrl, kSeenFinaStrl};
+  int pairs = 0;
+  for (size_t i = 0; i + 1 < r.glyphs.size(); ++i) {
+    bool right = strr.count(r.glyphs[i]) != 0, left = strl.count(r.glyphs[i + 1]) != 0;
+    EXPECT_EQ(right, left) << "a stretched glyph without its pair at " << i;
+    pairs += right && left;
+  }
+  EXPECT_GE(pairs, 1);
+  EXPECT_LE(pairs, 2) << "one per word";
 }
 
 #endif  // ZU_HAVE_HARFBUZZ
