@@ -185,36 +185,47 @@ BENCHMARK(BM_EvenKashidasArabicLines);
 BENCHMARK(BM_NaskhKashidasArabicLines);
 
 #ifdef ZU_HAVE_HARFBUZZ
-// hb_shape over each line with the defaults hb-shape applies.
+// hb_shape over each line with the defaults hb-shape applies, in one
+// direction and script (guessed when HB_SCRIPT_INVALID).
 struct Peer {
-  Peer()
-      : blob(hb_blob_create_from_file(kFont)),
+  Peer(const char* path, hb_direction_t dir, hb_script_t script = HB_SCRIPT_INVALID)
+      : blob(hb_blob_create_from_file(path)),
         face(hb_face_create(blob, 0)),
         font(hb_font_create(face)),
-        buf(hb_buffer_create()) {}
+        buf(hb_buffer_create()),
+        dir(dir),
+        script(script) {}
   ~Peer() {
     hb_buffer_destroy(buf);
     hb_font_destroy(font);
     hb_face_destroy(face);
     hb_blob_destroy(blob);
   }
+  size_t Shape(const std::vector<uint32_t>& text) {
+    hb_buffer_clear_contents(buf);
+    hb_buffer_add_codepoints(buf, text.data(), int(text.size()), 0, int(text.size()));
+    hb_buffer_set_direction(buf, dir);
+    if (script != HB_SCRIPT_INVALID) hb_buffer_set_script(buf, script);
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(font, buf, nullptr, 0);
+    return hb_buffer_get_length(buf);
+  }
   size_t Shape(const std::vector<TabbedLine>& lines) {
     size_t glyphs = 0;
-    for (const TabbedLine& l : lines) {
-      const std::vector<uint32_t>& text = l.text;
-      hb_buffer_clear_contents(buf);
-      hb_buffer_add_codepoints(buf, text.data(), int(text.size()), 0, int(text.size()));
-      hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
-      hb_buffer_guess_segment_properties(buf);
-      hb_shape(font, buf, nullptr, 0);
-      glyphs += hb_buffer_get_length(buf);
-    }
+    for (const TabbedLine& l : lines) glyphs += Shape(l.text);
+    return glyphs;
+  }
+  size_t Shape(const std::vector<std::vector<uint32_t>>& lines) {
+    size_t glyphs = 0;
+    for (const auto& text : lines) glyphs += Shape(text);
     return glyphs;
   }
   hb_blob_t* blob;
   hb_face_t* face;
   hb_font_t* font;
   hb_buffer_t* buf;
+  hb_direction_t dir;
+  hb_script_t script;
 };
 
 void BM_HarfBuzzTabbedLines(benchmark::State& state) {
@@ -222,49 +233,19 @@ void BM_HarfBuzzTabbedLines(benchmark::State& state) {
     state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
     return;
   }
-  Peer p;
+  Peer p(kFont, HB_DIRECTION_LTR);
   auto lines = Lines();
   for (auto _ : state) benchmark::DoNotOptimize(p.Shape(lines));
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(Characters(lines)));
 }
 BENCHMARK(BM_HarfBuzzTabbedLines);
 
-struct ArabicPeer {
-  ArabicPeer()
-      : blob(hb_blob_create_from_file(kNaskh)),
-        face(hb_face_create(blob, 0)),
-        font(hb_font_create(face)),
-        buf(hb_buffer_create()) {}
-  ~ArabicPeer() {
-    hb_buffer_destroy(buf);
-    hb_font_destroy(font);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
-  }
-  size_t Shape(const std::vector<std::vector<uint32_t>>& lines) {
-    size_t glyphs = 0;
-    for (const auto& text : lines) {
-      hb_buffer_clear_contents(buf);
-      hb_buffer_add_codepoints(buf, text.data(), int(text.size()), 0, int(text.size()));
-      hb_buffer_set_direction(buf, HB_DIRECTION_RTL);
-      hb_buffer_set_script(buf, HB_SCRIPT_ARABIC);
-      hb_shape(font, buf, nullptr, 0);
-      glyphs += hb_buffer_get_length(buf);
-    }
-    return glyphs;
-  }
-  hb_blob_t* blob;
-  hb_face_t* face;
-  hb_font_t* font;
-  hb_buffer_t* buf;
-};
-
 void BM_HarfBuzzArabicLines(benchmark::State& state) {
   if (!std::filesystem::exists(kNaskh)) {
     state.SkipWithError("Noto Naskh Arabic is not installed (fonts-noto-core)");
     return;
   }
-  ArabicPeer p;
+  Peer p(kNaskh, HB_DIRECTION_RTL, HB_SCRIPT_ARABIC);
   auto lines = ArabicLines();
   for (auto _ : state) benchmark::DoNotOptimize(p.Shape(lines));
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(Characters(lines)));
@@ -282,7 +263,7 @@ int main(int argc, char** argv) {
 #ifdef ZU_HAVE_HARFBUZZ
   if (std::filesystem::exists(kFont)) {
     Composer c;
-    Peer p;
+    Peer p(kFont, HB_DIRECTION_LTR);
     auto lines = Lines();
     double composed = SecondsPerRun([&] { c.Compose(lines, false); });
     double justified = SecondsPerRun([&] { c.Compose(lines, true); });
@@ -293,7 +274,7 @@ int main(int argc, char** argv) {
   if (std::filesystem::exists(kNaskh)) {
     auto lines = ArabicLines();
     ArabicComposer c(lines);
-    ArabicPeer p;
+    Peer p(kNaskh, HB_DIRECTION_RTL, HB_SCRIPT_ARABIC);
     double theirs = SecondsPerRun([&] { p.Shape(lines); });
     for (int method : {0, 2, 3})
       std::printf("Arabic lines, method %d / HarfBuzz time ratio: %.2f\n", method,

@@ -199,11 +199,8 @@ TEST_F(ArabicOnHost, AmiriInsertsNothingAndSpacingReachesTheWidth) {
 // without it.
 TEST_F(ArabicOnHost, FixtureAlternatesAreHarfBuzzsJaltGlyphs) {
   const std::string path = hosttest::SourcePath("tests/host/fixtures/arabic_justify.ttf");
-  ASSERT_EQ(fAccess.AddPath(path.c_str()), 1);
-  ZuFontDict* font = fAccess.FindFont("ZuFixtureArabicJustify-Regular");
-  ASSERT_NE(font, nullptr);
-  fInfo.fFacts[font].fScript = kZuScriptArabic;
-  fInfo.fScripts[font] = {-1, 0, 4};
+  ZuFontDict* font = Open(path.c_str(), "ZuFixtureArabicJustify-Regular");
+  ASSERT_NE(font, nullptr) << path;
   // beh kaf beh, seen lam meem, kaf alef: three finals and a medial kaf
   // with alternates.
   const std::u32string text = U"\u0628\u0643\u0628 \u0633\u0644\u0645 \u0643\u0627";
@@ -252,11 +249,8 @@ TEST_F(ArabicOnHost, FixtureAlternatesAreHarfBuzzsJaltGlyphs) {
 // the pair before and after a join stretches together.
 TEST_F(ArabicOnHost, FixtureStretchedPairsComeInPairs) {
   const std::string path = hosttest::SourcePath("tests/host/fixtures/arabic_justify.ttf");
-  ASSERT_EQ(fAccess.AddPath(path.c_str()), 1);
-  ZuFontDict* font = fAccess.FindFont("ZuFixtureArabicJustify-Regular");
-  ASSERT_NE(font, nullptr);
-  fInfo.fFacts[font].fScript = kZuScriptArabic;
-  fInfo.fScripts[font] = {-1, 0, 4};
+  ZuFontDict* font = Open(path.c_str(), "ZuFixtureArabicJustify-Regular");
+  ASSERT_NE(font, nullptr) << path;
   // Words without alternates in the middle: beh seen, seen beh.
   const std::u32string text = U"\u0628\u0633\u0628 \u0633\u0628\u0628";
   float natural = 0;
