@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "ArabicJustificationEnv.h"
+#include "ZuTestHooks.h"
 
 using namespace arabtest;
 
@@ -383,5 +384,69 @@ TEST(Kashidas, KashidasMoveTheTabGlyphsAfterThem) {
     ASSERT_LT(g, c.GetNumStrikes());
     EXPECT_NE(c.GetStrikes()[g].fGlyphID, int(kTatweel)) << "the stop still names its tab";
     EXPECT_TRUE(c.GetStrikes()[g].fGlyphID < 0xFE8F || c.GetStrikes()[g].fGlyphID > 0xFE92);
+  }
+}
+
+// Every allocation of a line lengthened by alternates, stretched pairs and
+// kashidas failing in turn: the composition fails whole (-5, no strikes) or
+// gives the line, and gives the same line again once memory is back.
+TEST(Kashidas, EveryFailingAllocationGivesMinusFiveOrTheLine) {
+  const std::u32string text = {kSeen, kBeh, kBeh, ' ', kBeh, kBeh, kBeh, ' ', kBeh, kBeh};
+  const int n = int(text.size());
+  struct Case {
+    int fMethod;
+    ArabicExtras fExtras;
+    bool fKashidas;  // else alternates or stretched pairs
+  } cases[] = {{2, {true, true}, true}, {3, {true, true}, false}, {3, {false, false}, true}};
+  for (const Case& k : cases) {
+    const int method = k.fMethod;
+    SCOPED_TRACE(method);
+    ArabicLine line(k.fExtras);
+    auto compose = [&](pipetest::Probe* c) {
+      c->SetFontContext(line.fEnv.fContext);
+      c->SetStyleClientControl(&line.fEnv.fClient);
+      c->SetFont(line.fFont, kSize);
+      std::vector<uint8_t> levels(text.size(), 1);
+      if (c->SetJustification(ZuJustificationPolicy(method | 0x6000), nullptr, 90) ||
+          c->SetUnicodes(reinterpret_cast<const unsigned int*>(text.data()), n) ||
+          c->SetLevels(1, levels.data()) || c->CreateRun(&line.fStyle, 0, n))
+        return -100;
+      return c->DoShaping(0);
+    };
+    std::vector<int> glyphs;
+    {
+      pipetest::Probe warm;
+      ASSERT_EQ(compose(&warm), n);
+      for (int i = 0; i < warm.GetNumStrikes(); ++i) glyphs.push_back(warm.GetStrikes()[i].fGlyphID);
+    }
+    if (k.fKashidas) {
+      ASSERT_GT(int(glyphs.size()), n);
+    } else {
+      ASSERT_TRUE(std::any_of(glyphs.begin(), glyphs.end(), [](int g) { return g >= 0xE000; }));
+    }
+    long live = zutest::LiveBlocks();
+    long made = zutest::ForEachFailingMalloc(
+        [&] {
+          pipetest::Probe* c = new pipetest::Probe;
+          if (!c) return false;
+          int r = compose(c);
+          if (r != -100) {
+            EXPECT_TRUE(r == n || r == -kZuErrNoMemory) << r;
+            if (r < 0) {
+              EXPECT_EQ(c->GetNumStrikes(), 0);
+            }
+            zutest::FailNone();
+            EXPECT_EQ(c->DoShaping(0), n);
+            std::vector<int> again;
+            for (int i = 0; i < c->GetNumStrikes(); ++i) again.push_back(c->GetStrikes()[i].fGlyphID);
+            EXPECT_EQ(again, glyphs);
+            pipetest::ExpectConsistent(*c, n);
+          }
+          delete c;
+          return r == n;
+        },
+        [](long, bool) {});
+    EXPECT_GT(made, 10);
+    EXPECT_EQ(zutest::LiveBlocks(), live);
   }
 }
