@@ -1,7 +1,9 @@
 // Arabic lines justified with kashidas on the reference host, beside
 // HarfBuzz shaping the same text with as many U+0640 inserted at the same
-// joins. Noto Naskh Arabic has a tatweel of its own; Amiri's nominal
-// tatweel has no advance, so nothing may be inserted with it.
+// joins, on Noto Naskh, Sans and Kufi Arabic and Scheherazade; Amiri's
+// nominal tatweel has no advance, so nothing may be inserted with it. The
+// fixture font's "jalt" alternates and stretched forms beside HarfBuzz
+// with and without "jalt".
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,9 +31,9 @@ constexpr float kSize = 20;
 constexpr char32_t kTatweel = 0x0640;
 
 // The sentences: the glyph sequence of each justified line equals
-// HarfBuzz's for the text with the tatweels written in, with no difference
-// to list (Noto Naskh Arabic keeps its nominal tatweel and the letters'
-// joining forms around it).
+// HarfBuzz's for the text with the tatweels written in, on every font here,
+// with no difference to list (each keeps its nominal tatweel and the
+// letters' joining forms around it for these sentences).
 const std::u32string kSentences[] = {
     U"\u0628\u0633\u0645 \u0627\u0644\u0644\u0647 \u0627\u0644\u0631\u062D\u0645\u0646 "
     U"\u0627\u0644\u0631\u062D\u064A\u0645",
@@ -124,51 +126,75 @@ bool IsWordSpace(char32_t c) { return c == ' '; }
 
 }  // namespace
 
-TEST_F(ArabicOnHost, NaskhLinesLengthenAtTheirJoinsAndEndOnTheirWidth) {
-  ZuFontDict* font = Open(kNaskh, "NotoNaskhArabic-Regular");
-  if (!font) {
-    ZU_SKIP_MISSING() << "Noto Naskh Arabic is missing (fonts-noto-core)";
-  }
-  for (const std::u32string& text : kSentences) {
-    float natural = Natural(kNaskh, text);
-    for (int method : {2, 3}) {
-      for (float stretch : {1.1f, 1.25f, 1.4f}) {
-        SCOPED_TRACE(testing::Message() << "method " << method << " at " << stretch);
-        float width = natural * stretch;
-        Result r = Compose(font, text, method, width);
-        EXPECT_NEAR(r.width, width, 1e-2f);
-        ASSERT_GE(r.kashidaGlyph, 0);
-        // Kashidas stand inside words, before a letter that follows another.
-        std::map<int, int> perWord;
-        int word = 0;
-        for (size_t i = 0; i < text.size(); ++i) {
-          if (IsWordSpace(text[i])) ++word;
-          auto it = r.kashidas.find(int(i));
-          if (it == r.kashidas.end()) continue;
-          EXPECT_GT(i, 0u);
-          EXPECT_FALSE(IsWordSpace(text[i - 1]));
-          EXPECT_FALSE(IsWordSpace(text[i]));
-          ++perWord[word];
+struct RealFont {
+  const char* fPath;
+  const char* fName;
+  const char* fPackage;
+  float fTatweel;  // advance of U+0640, per em
+};
+const RealFont kRealFonts[] = {
+    {kNaskh, "NotoNaskhArabic-Regular", "fonts-noto-core", 210.0f / 1000},
+    {"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", "NotoSansArabic-Regular",
+     "fonts-noto-core", 270.0f / 1000},
+    {"/usr/share/fonts/truetype/noto/NotoKufiArabic-Regular.ttf", "NotoKufiArabic-Regular",
+     "fonts-noto-core", 171.0f / 1000},
+    {"/usr/share/fonts/truetype/scheherazade/Scheherazade-Regular.ttf", "Scheherazade-Regular",
+     "fonts-sil-scheherazade", 250.0f / 2048},
+};
+
+TEST_F(ArabicOnHost, RealLinesLengthenAtTheirJoinsAndEndOnTheirWidth) {
+  for (const RealFont& real : kRealFonts) {
+    SCOPED_TRACE(real.fName);
+    ZuFontDict* font = Open(real.fPath, real.fName);
+    if (!font) {
+      ZU_SKIP_MISSING() << real.fName << " is missing (" << real.fPackage << ")";
+    }
+    const char* path = real.fPath;
+    // The kashida's advance is the font's nominal tatweel.
+    Result alone = Compose(font, std::u32string(1, kTatweel), 0, 0);
+    ASSERT_EQ(alone.glyphs.size(), 1u);
+    EXPECT_NEAR(fComposer->GetAdvanceWidth(0), real.fTatweel * kSize, 1e-3f);
+    for (const std::u32string& text : kSentences) {
+      float natural = Natural(path, text);
+      for (int method : {2, 3}) {
+        for (float stretch : {1.1f, 1.25f, 1.4f}) {
+          SCOPED_TRACE(testing::Message() << "method " << method << " at " << stretch);
+          float width = natural * stretch;
+          Result r = Compose(font, text, method, width);
+          EXPECT_NEAR(r.width, width, 1e-2f);
+          ASSERT_GE(r.kashidaGlyph, 0);
+          // Kashidas stand inside words, before a letter that follows another.
+          std::map<int, int> perWord;
+          int word = 0;
+          for (size_t i = 0; i < text.size(); ++i) {
+            if (IsWordSpace(text[i])) ++word;
+            auto it = r.kashidas.find(int(i));
+            if (it == r.kashidas.end()) continue;
+            EXPECT_GT(i, 0u);
+            EXPECT_FALSE(IsWordSpace(text[i - 1]));
+            EXPECT_FALSE(IsWordSpace(text[i]));
+            ++perWord[word];
+          }
+          if (method == 3) {
+            for (auto [w, joins] : perWord) EXPECT_EQ(joins, 1) << "word " << w;
+          }
+          int total = 0;
+          for (auto [i, k] : r.kashidas) total += k;
+          // Method 3 lengthens every word that can be at once; method 2 once the
+          // words' shares reach a kashida.
+          if (method == 3 || stretch > 1.3f) {
+            EXPECT_GT(total, 0);
+          }
+          // HarfBuzz with the tatweels in the text gives the same glyphs.
+          std::u32string lengthened;
+          for (size_t i = 0; i < text.size(); ++i) {
+            auto it = r.kashidas.find(int(i));
+            if (it != r.kashidas.end()) lengthened.append(size_t(it->second), kTatweel);
+            lengthened += text[i];
+          }
+          hosttest::Shaped hb = HarfBuzz(path, lengthened);
+          EXPECT_EQ(r.glyphs, hb.glyphs);
         }
-        if (method == 3) {
-          for (auto [w, joins] : perWord) EXPECT_EQ(joins, 1) << "word " << w;
-        }
-        int total = 0;
-        for (auto [i, k] : r.kashidas) total += k;
-        // Method 3 lengthens every word that can be at once; method 2 once the
-        // words' shares reach a kashida.
-        if (method == 3 || stretch > 1.3f) {
-          EXPECT_GT(total, 0);
-        }
-        // HarfBuzz with the tatweels in the text gives the same glyphs.
-        std::u32string lengthened;
-        for (size_t i = 0; i < text.size(); ++i) {
-          auto it = r.kashidas.find(int(i));
-          if (it != r.kashidas.end()) lengthened.append(size_t(it->second), kTatweel);
-          lengthened += text[i];
-        }
-        hosttest::Shaped hb = HarfBuzz(kNaskh, lengthened);
-        EXPECT_EQ(r.glyphs, hb.glyphs);
       }
     }
   }
