@@ -185,6 +185,9 @@ struct MethodCase {
   ArabicExtras fExtras;
   std::string fStyles;
   std::string fShape;  // the glyphs after justification
+  // The connection classes after it, where the case shows them (a join
+  // that got its lengthening, or lost it, is consumed: 4).
+  std::vector<int> fConnections = {};
 };
 
 }  // namespace
@@ -211,10 +214,10 @@ TEST(Kashidas, WhereEachMethodLengthens) {
       {"Naskh: class 1", 3, kThreeAndTwo, 50, plain, "", "bbKb_bKb"},
       {"Naskh: frozen joins", 3, kThreeAndTwo, 50, plain, "FFFFFF", "bbb_bb"},
       // Stretched pairs where the font stretches both letters.
-      {"stretched pairs", 3, kThreeAndTwo, 50, stretch, "", "brr_rr"},
+      {"stretched pairs", 3, kThreeAndTwo, 50, stretch, "", "brr_rr", {0, 4, 1, 0, 0, 1}},
       // Only the letter before the join changes: the pair goes back and the
       // word keeps its join unlengthened.
-      {"half a stretched pair", 3, kThreeAndTwo, 50, halfStretch, "", "bbb_bb"},
+      {"half a stretched pair", 3, kThreeAndTwo, 50, halfStretch, "", "bbb_bb", {0, 4, 4, 0, 0, 4}},
   };
   for (const MethodCase& k : cases) {
     SCOPED_TRACE(k.fName);
@@ -223,6 +226,12 @@ TEST(Kashidas, WhereEachMethodLengthens) {
     ASSERT_EQ(line.Compose(k.fText, k.fMethod, k.fWidth, k.fStyles), n);
     pipetest::ExpectConsistent(line.c(), n);
     EXPECT_EQ(Shape(line.Glyphs()), k.fShape);
+    if (!k.fConnections.empty()) {
+      std::vector<int> connections;
+      for (int i = 0; i < line.c().GetNumStrikes(); ++i)
+        connections.push_back(line.c().fJustificationData[i].fConnection);
+      EXPECT_EQ(connections, k.fConnections);
+    }
     float natural = kAdvance * n;
     if (k.fWidth > natural) {
       EXPECT_NEAR(line.c().GetWidth(), k.fWidth, 1e-3f);
