@@ -2,7 +2,8 @@
 // main job's line composer over the reference host): a table of contents
 // with dotted leaders before right stops, and figures on decimal stops,
 // composed only and justified to a width, beside HarfBuzz shaping the same
-// lines with the same font.
+// lines with the same font. Arabic lines on Noto Naskh Arabic, composed
+// only and justified with kashidas (methods 2 and 3), beside HarfBuzz.
 #include <benchmark/benchmark.h>
 
 #include "BenchRatio.h"
@@ -104,37 +105,127 @@ void BM_JustifyTabbedLines(benchmark::State& s) { ComposeBench(s, true); }
 BENCHMARK(BM_ComposeTabbedLines);
 BENCHMARK(BM_JustifyTabbedLines);
 
+// --- Arabic lines lengthened with kashidas ---
+
+const char* kNaskh = "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf";
+
+std::vector<std::vector<uint32_t>> ArabicLines() {
+  const char* lines[] = {
+      "\xD8\xA8\xD8\xB3\xD9\x85 \xD8\xA7\xD9\x84\xD9\x84\xD9\x87 "
+      "\xD8\xA7\xD9\x84\xD8\xB1\xD8\xAD\xD9\x85\xD9\x86 "
+      "\xD8\xA7\xD9\x84\xD8\xB1\xD8\xAD\xD9\x8A\xD9\x85",
+      "\xD9\x83\xD8\xAA\xD8\xA8 \xD8\xA7\xD9\x84\xD8\xB7\xD8\xA7\xD9\x84\xD8\xA8 "
+      "\xD8\xB1\xD8\xB3\xD8\xA7\xD9\x84\xD8\xA9 \xD8\xB7\xD9\x88\xD9\x8A\xD9\x84\xD8\xA9",
+      "\xD9\x87\xD8\xB0\xD8\xA7 \xD9\x86\xD8\xB5 \xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A "
+      "\xD9\x84\xD9\x84\xD8\xAA\xD8\xAC\xD8\xB1\xD8\xA8\xD8\xA9",
+  };
+  std::vector<std::vector<uint32_t>> out;
+  for (const char* l : lines) {
+    out.emplace_back();
+    zushape::DecodeUtf8(l, &out.back());
+  }
+  return out;
+}
+
+size_t Characters(const std::vector<std::vector<uint32_t>>& lines) {
+  size_t n = 0;
+  for (const auto& l : lines) n += l.size();
+  return n;
+}
+
+struct ArabicComposer {
+  zushape::Session session;
+  ZuFontDict* font = nullptr;
+  std::vector<float> natural;  // each line's width composed only
+  explicit ArabicComposer(const std::vector<std::vector<uint32_t>>& lines) {
+    font = session.Ok() ? session.AddFontFile(kNaskh) : nullptr;
+    if (!font) return;
+    for (const auto& text : lines) {
+      zushape::ShapedLine shaped = ComposeOne(text, 0, 0);
+      natural.push_back(shaped.width);
+    }
+  }
+  zushape::ShapedLine ComposeOne(const std::vector<uint32_t>& text, int method, float width) {
+    zushape::LineSpec line;
+    line.text = text;
+    line.levels.assign(text.size(), 1);
+    line.baseLevel = 1;
+    line.runs.push_back({0, int(text.size()), font, {}});
+    line.method = method;
+    line.width = width;
+    zushape::ShapedLine shaped;
+    std::string error;
+    session.Compose(line, &shaped, &error);
+    return shaped;
+  }
+  // Method 0 composes only; 2 and 3 justify to 130% of the natural width.
+  size_t Compose(const std::vector<std::vector<uint32_t>>& lines, int method) {
+    size_t glyphs = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+      glyphs += ComposeOne(lines[i], method, method ? 1.3f * natural[i] : 0).glyphs.size();
+    return glyphs;
+  }
+};
+
+void ArabicBench(benchmark::State& state, int method) {
+  auto lines = ArabicLines();
+  ArabicComposer c(lines);
+  if (!c.font) {
+    state.SkipWithError("Noto Naskh Arabic is not installed (fonts-noto-core)");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(c.Compose(lines, method));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(Characters(lines)));
+}
+void BM_ComposeArabicLines(benchmark::State& s) { ArabicBench(s, 0); }
+void BM_EvenKashidasArabicLines(benchmark::State& s) { ArabicBench(s, 2); }
+void BM_NaskhKashidasArabicLines(benchmark::State& s) { ArabicBench(s, 3); }
+BENCHMARK(BM_ComposeArabicLines);
+BENCHMARK(BM_EvenKashidasArabicLines);
+BENCHMARK(BM_NaskhKashidasArabicLines);
+
 #ifdef ZU_HAVE_HARFBUZZ
-// hb_shape over each line with the defaults hb-shape applies.
+// hb_shape over each line with the defaults hb-shape applies, in one
+// direction and script (guessed when HB_SCRIPT_INVALID).
 struct Peer {
-  Peer()
-      : blob(hb_blob_create_from_file(kFont)),
+  Peer(const char* path, hb_direction_t dir, hb_script_t script = HB_SCRIPT_INVALID)
+      : blob(hb_blob_create_from_file(path)),
         face(hb_face_create(blob, 0)),
         font(hb_font_create(face)),
-        buf(hb_buffer_create()) {}
+        buf(hb_buffer_create()),
+        dir(dir),
+        script(script) {}
   ~Peer() {
     hb_buffer_destroy(buf);
     hb_font_destroy(font);
     hb_face_destroy(face);
     hb_blob_destroy(blob);
   }
+  size_t Shape(const std::vector<uint32_t>& text) {
+    hb_buffer_clear_contents(buf);
+    hb_buffer_add_codepoints(buf, text.data(), int(text.size()), 0, int(text.size()));
+    hb_buffer_set_direction(buf, dir);
+    if (script != HB_SCRIPT_INVALID) hb_buffer_set_script(buf, script);
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(font, buf, nullptr, 0);
+    return hb_buffer_get_length(buf);
+  }
   size_t Shape(const std::vector<TabbedLine>& lines) {
     size_t glyphs = 0;
-    for (const TabbedLine& l : lines) {
-      const std::vector<uint32_t>& text = l.text;
-      hb_buffer_clear_contents(buf);
-      hb_buffer_add_codepoints(buf, text.data(), int(text.size()), 0, int(text.size()));
-      hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
-      hb_buffer_guess_segment_properties(buf);
-      hb_shape(font, buf, nullptr, 0);
-      glyphs += hb_buffer_get_length(buf);
-    }
+    for (const TabbedLine& l : lines) glyphs += Shape(l.text);
+    return glyphs;
+  }
+  size_t Shape(const std::vector<std::vector<uint32_t>>& lines) {
+    size_t glyphs = 0;
+    for (const auto& text : lines) glyphs += Shape(text);
     return glyphs;
   }
   hb_blob_t* blob;
   hb_face_t* face;
   hb_font_t* font;
   hb_buffer_t* buf;
+  hb_direction_t dir;
+  hb_script_t script;
 };
 
 void BM_HarfBuzzTabbedLines(benchmark::State& state) {
@@ -142,12 +233,24 @@ void BM_HarfBuzzTabbedLines(benchmark::State& state) {
     state.SkipWithError("DejaVu Sans is not installed (fonts-dejavu-core)");
     return;
   }
-  Peer p;
+  Peer p(kFont, HB_DIRECTION_LTR);
   auto lines = Lines();
   for (auto _ : state) benchmark::DoNotOptimize(p.Shape(lines));
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(Characters(lines)));
 }
 BENCHMARK(BM_HarfBuzzTabbedLines);
+
+void BM_HarfBuzzArabicLines(benchmark::State& state) {
+  if (!std::filesystem::exists(kNaskh)) {
+    state.SkipWithError("Noto Naskh Arabic is not installed (fonts-noto-core)");
+    return;
+  }
+  Peer p(kNaskh, HB_DIRECTION_RTL, HB_SCRIPT_ARABIC);
+  auto lines = ArabicLines();
+  for (auto _ : state) benchmark::DoNotOptimize(p.Shape(lines));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(Characters(lines)));
+}
+BENCHMARK(BM_HarfBuzzArabicLines);
 #endif
 
 }  // namespace
@@ -160,13 +263,22 @@ int main(int argc, char** argv) {
 #ifdef ZU_HAVE_HARFBUZZ
   if (std::filesystem::exists(kFont)) {
     Composer c;
-    Peer p;
+    Peer p(kFont, HB_DIRECTION_LTR);
     auto lines = Lines();
     double composed = SecondsPerRun([&] { c.Compose(lines, false); });
     double justified = SecondsPerRun([&] { c.Compose(lines, true); });
     double theirs = SecondsPerRun([&] { p.Shape(lines); });
     std::printf("tabbed lines composed / HarfBuzz time ratio: %.2f\n", composed / theirs);
     std::printf("tabbed lines justified / HarfBuzz time ratio: %.2f\n", justified / theirs);
+  }
+  if (std::filesystem::exists(kNaskh)) {
+    auto lines = ArabicLines();
+    ArabicComposer c(lines);
+    Peer p(kNaskh, HB_DIRECTION_RTL, HB_SCRIPT_ARABIC);
+    double theirs = SecondsPerRun([&] { p.Shape(lines); });
+    for (int method : {0, 2, 3})
+      std::printf("Arabic lines, method %d / HarfBuzz time ratio: %.2f\n", method,
+                  SecondsPerRun([&] { c.Compose(lines, method); }) / theirs);
   }
 #endif
   return 0;

@@ -260,8 +260,9 @@ int CalyraFontOT::SubstituteInRun(CalyraImpl* impl, SubstitutionLog& log, const 
     // The host changed nothing: keep the input count, make the room it
     // asks for and call again.
     int room = std::max(capacity, count);
-    if (room <= impl->AllocatedOutput() || impl->EnsureSpaceForOutput(room) != 0) return result;
+    if (room <= impl->AllocatedOutput() || impl->EnsureSpaceForOutput(room) != 0) break;
   }
+  impl->NoteLayoutResult(result);
   if (result == kZuOTArrayTooSmall || result == kZuOTNoTable) return result;
   if (count < 0 || count > impl->AllocatedOutput() || (result != kZuOTOk && undoFailure)) {
     before.Restore(impl, log);

@@ -4,7 +4,7 @@
 // shaped.
 //
 // Not built yet, and answering empty until they are: the external engine's
-// segments, stretches, kashidas and justification alternates.
+// segments.
 #pragma once
 
 #include <cstdint>
@@ -467,6 +467,15 @@ class CalyraImpl : public IZuCalyra {
   float fGlyphScaleExpansion = 0, fGlyphScaleCompression = 0;
   int32_t fJustificationBadness = 0;
   CalyraFeatureSet fJustificationFeatures;
+  // The snapshot of a justification trial.
+  struct JustificationTrial {
+    int fLogSize = 0, fLogOutput = 0;
+    float fWidth = 0, fWidthWithoutTrailing = 0;
+    ZuVector<ZuKernPtAndKind> fDistDiacShifts;
+    ZuVector<float> fKernXOffsets, fKernYOffsets;
+    ZuVector<int> fStopGlyphs;
+  } fTrial;
+  int fLastLayoutResult = 0;
   ZuVector<int> fTempTags, fTempRanges, fTempChoiceIndexes;
   ZuVector<uint8_t> fTempChangeAttribs;
   ZuVector<ZuRealGlyphPoint> fTempStrikes;
@@ -504,8 +513,8 @@ class CalyraImpl : public IZuCalyra {
   void PrepareJustification();
   void CheckGlyphTypes();
   void ApplyCompositionFeatures(bool secondPass);
-  // Stretches (built with the kashidas; it does nothing yet) and base
-  // positioning.
+  // The host's stretch requests ("strr" ranges) as one stretched pair per
+  // word; then base positioning.
   void NormalizeStretches();
   void ComputeBasePositions(bool first, int from);
 
@@ -533,11 +542,23 @@ class CalyraImpl : public IZuCalyra {
   int SetSpacingToFit();
   void ApplySpacing();
   void ConstrainTrailingSpaces();
-  // The steps of methods 2 and 3 that come with the Arabic means; they do
-  // nothing yet.
+  // The Arabic steps of methods 2 and 3: kashidas spread over each word's
+  // joins; wider alternates ("jalt") kept while they fit; one stretched
+  // pair or kashida per word at the joins of a connection class (2, then 1).
   void ApplyEvenKashidasWordBased();
   void ApplyJustificationAlternates();
   void ApplyKashidasForNaskh(int kashidaClass);
+  // Kashidas of glyph and width filling amount before glyph i (the first
+  // one takes what is not a whole width); the space inserted, 0 when none
+  // is (no glyph, a width not above 0, an amount below one width).
+  float InsertKashida(int glyph, float width, int i, float amount);
+  static bool IsConnectionStretchable(int connection) {
+    return connection >= 1 && connection <= 3;
+  }
+  // The font classes note the result of each substitution call, so that a
+  // justification trial can tell a failed call from one that changed
+  // nothing.
+  void NoteLayoutResult(int result) { fLastLayoutResult = result; }
   // Whether glyph i takes letter spacing in the current area.
   bool TakesLetterSpacing(int i, int first, int last) const;
   // The current area.
@@ -550,6 +571,26 @@ class CalyraImpl : public IZuCalyra {
   int GetTabAreaStart() const { return fTabAreaStart; }
   int GetTabAreaLength() const { return fTabAreaLength; }
   int GetTabAreaTrailing() const { return fTabAreaTrailing; }
+
+  // --- justification trials: features tried through a local log ---
+  // Takes the snapshot a trial is undone to: strikes, widths, kern points,
+  // the tab glyphs' positions, the line widths and the main log's length.
+  // false when memory runs out (nothing is to be tried then).
+  bool BeginJustificationTrial();
+  // Puts everything the snapshot holds back, counts included.
+  void UndoJustificationTrial();
+  // Applies fJustificationFeatures to each run of the tab area into log, a
+  // run's glyphs at a time; with stretching, only runs whose font stretches
+  // through its tables. A run whose call failed or whose records are not
+  // all one-to-one keeps its glyphs and loses its features. Whether any
+  // run changed a glyph.
+  bool ApplyJustificationFeatures(SubstitutionLog& log, bool stretching);
+  // Whether glyph i ends a join that justification may lengthen.
+  bool IsLengthenableJoin(int i) const;
+  // The word around glyph i: [first, last] between word spaces and tabs,
+  // within [from, to).
+  void WordAround(int i, int from, int to, int& first, int& last) const;
+  bool IsWordBreak(int i) const;
 
   // --- tab stops ---
   // The first glyph at or after from whose type is tab-like, or the count.

@@ -1,6 +1,5 @@
 // What the shaping pipeline leaves to later work: the external engine's
-// segments, stretching, the kashida and justification-alternate steps of
-// justification, the year-sign and end-of-ayah layouts. Each changes
+// segments, the year-sign and end-of-ayah layouts. Each changes
 // nothing and answers empty.
 #include "composer/CalyraImpl.h"
 
@@ -16,14 +15,6 @@ void CalyraImpl::EndProprietarySegment(int consumed) {}
 
 void CalyraImpl::ProprietaryCompleteStrikeArray(int start, int count,
                                                 bool reversed) {}
-
-void CalyraImpl::NormalizeStretches() {}
-
-void CalyraImpl::ApplyEvenKashidasWordBased() {}
-
-void CalyraImpl::ApplyJustificationAlternates() {}
-
-void CalyraImpl::ApplyKashidasForNaskh(int kashidaClass) {}
 
 void CalyraImpl::SanahLayout() {}
 

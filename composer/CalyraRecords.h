@@ -122,6 +122,7 @@ class EffectiveTabStop : public CalyraTabStop {
   EffectiveTabStop(const CalyraTabStop& stop, int glyph)
       : CalyraTabStop(stop), fGlyphPosition(glyph) {}
   int GetGlyphPosition() const { return fGlyphPosition; }
+  void SetGlyphPosition(int glyph) { fGlyphPosition = glyph; }
   // The position the tab was aligned on: a host stop's position less the
   // left optical margin, lowered to the justification width when beyond
   // it. The stored position stays the host's.

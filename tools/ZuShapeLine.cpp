@@ -110,7 +110,9 @@ class StyleClient : public CalyraStyleClientControl {
     Style* s = Of(style);
     return !s || s->ligatures;
   }
-  bool AreStyleKashidasEnabled(void*) override { return false; }
+  // Joins may take kashidas: only justification methods 2 and 3 insert
+  // them.
+  bool AreStyleKashidasEnabled(void*) override { return true; }
   int GetStyleCapitalization(void*) override { return 0; }
   int GetStyleBaselinePosition(void*) override { return 0; }
   void GetStyleDiacUserOffsets(void*, float& x, float& y) override { x = y = 0; }
