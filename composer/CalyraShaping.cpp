@@ -114,6 +114,8 @@ void CalyraImpl::ClearResults() {
   fGlyphRuns.Resize(0);
   fSegments.Resize(0);
   fSegmentStrikes.Resize(0);
+  fSegmentGlyphTypes.Resize(0);
+  fSignsLaidOut = false;
   fWidth = 0;
   fAscent = fDescent = fLeading = 0;
 }
