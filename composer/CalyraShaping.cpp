@@ -212,7 +212,8 @@ int CalyraImpl::ShapeAttempt(IZuFontCache* cache, bool markOffsets, bool secondP
 
   InitInputSlicing();
   while (!Failed() && NextInputSlice()) {
-    if (void* context = fOKAContext) {
+    // The engine's settings go to its context, made here on first need.
+    if (void* context = GetOKAContext()) {
       struct Setter {
         void (*fSet)(void*, float);
         int fCode;
