@@ -170,7 +170,7 @@ int FakeOKAEngine::ShapeText(void* context, const unsigned int* text, int n, flo
       }
     }
   }
-  return gCurrent->fConsumed < 0 ? n : gCurrent->fConsumed;
+  return gCurrent->fConsumed.value_or(n);
 }
 
 void FakeOKAEngine::SetFont(void* context, ZuFontDict* font) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,8 +82,8 @@ class FakeOKAEngine {
   std::set<ZuFontDict*> fEngineFonts;
   std::map<uint32_t, int> fMarkClasses;
   float fSpaceWidth = 250;  // thousandths of an em
-  // The answer of a shaping: n when negative.
-  int fConsumed = -1;
+  // The answer of a shaping: n when not set.
+  std::optional<int> fConsumed;
   // The clusters of a shaping; by default one per character, x 0, y 0,
   // advance 10 (spaces a space cluster of code U+E3FF).
   std::function<std::vector<ZuOKAOutputRecord>(const std::vector<uint32_t>& text)> fShaper;
