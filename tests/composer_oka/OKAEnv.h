@@ -28,14 +28,14 @@ using zutest::OKARecord;
 constexpr float kSize = 10;
 constexpr int kSpaceGlyph = 3;
 // Arabic letters and marks at 100 + (code point - U+0600); the digit sets
-// at 300 + digit (U+0660), 320 + digit (U+06F0) and 340 + digit (ASCII).
+// at 400 + digit (U+0660), 420 + digit (U+06F0) and 440 + digit (ASCII).
 constexpr int ArabicGlyph(uint32_t c) { return 100 + int(c - 0x0600); }
 constexpr int kYearSignGlyph = ArabicGlyph(0x0601);
 constexpr int kAyahGlyph = 100 + (0x06DD - 0x0600);
 inline int DigitGlyph(uint32_t c) {
-  if (c >= 0x0660 && c <= 0x0669) return 300 + int(c - 0x0660);
-  if (c >= 0x06F0 && c <= 0x06F9) return 320 + int(c - 0x06F0);
-  return 340 + int(c - 0x30);
+  if (c >= 0x0660 && c <= 0x0669) return 400 + int(c - 0x0660);
+  if (c >= 0x06F0 && c <= 0x06F9) return 420 + int(c - 0x06F0);
+  return 440 + int(c - 0x30);
 }
 
 inline FakeFont ArabicFont(const char* name = "Engine Naskh") {
@@ -57,9 +57,11 @@ inline FakeFont ArabicFont(const char* name = "Engine Naskh") {
   f.fBoxes[kYearSignGlyph] = {0.1f, -0.5f, 0.7f, 0.1f};
   f.fWidths[kAyahGlyph] = 1.0f;
   f.fBoxes[kAyahGlyph] = {0.0f, -0.9f, 1.0f, 0.1f};
+  // Digits half an em wide and 0.6 em high; the extended Arabic-Indic
+  // ones a quarter em wide.
   for (int d = 0; d < 10; ++d) {
-    for (int g : {300 + d, 320 + d, 340 + d}) {
-      f.fWidths[g] = 0.5f;
+    for (int g : {400 + d, 420 + d, 440 + d}) {
+      f.fWidths[g] = g >= 420 && g < 440 ? 0.25f : 0.5f;
       f.fBoxes[g] = {0.05f, -0.6f, 0.45f, 0.0f};
     }
   }
