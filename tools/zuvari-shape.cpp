@@ -7,7 +7,9 @@
 //
 // Options: --features=LIST (hb-shape's syntax), --direction=ltr|rtl|auto,
 // --level=N, --font-size=S, --language=TAG, --width=W, --fonts-dir=DIR,
-// --png=FILE, --show-runs, --output-format=text|json, --no-glyph-names.
+// --png=FILE, --show-runs, --output-format=text|json, --no-glyph-names,
+// --arabic-engine (the font goes to the reference host's sample Arabic
+// engine, which shapes its Arabic runs).
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ZuHostArabicEngine.h"
 #include "ZuHostFontAccess.h"
 #include "ZuHostServices.h"
 #include "ZuShapeLine.h"
@@ -30,7 +33,7 @@ struct Options {
   std::string font, text, unicodes, features, direction = "ltr", language, fontsDir, png, format = "text";
   int level = -1;
   float size = 0, width = 0;
-  bool showRuns = false, names = true;
+  bool showRuns = false, names = true, engine = false;
 };
 
 int Usage(const char* message) {
@@ -40,6 +43,7 @@ int Usage(const char* message) {
                "                    [--font-size=S] [--language=TAG] [--width=W]\n"
                "                    [--fonts-dir=DIR] [--png=FILE] [--show-runs]\n"
                "                    [--output-format=text|json] [--no-glyph-names]\n"
+               "                    [--arabic-engine]\n"
                "                    FONT-FILE TEXT | --unicodes=U+XXXX,... FONT-FILE\n");
   return 1;
 }
@@ -128,6 +132,8 @@ int main(int argc, char** argv) {
       o.showRuns = true;
     } else if (!std::strcmp(a, "--no-glyph-names")) {
       o.names = false;
+    } else if (!std::strcmp(a, "--arabic-engine")) {
+      o.engine = true;
     } else if (a[0] == '-' && a[1] == '-') {
       return Usage((std::string("unknown option ") + a).c_str());
     } else {
@@ -153,6 +159,8 @@ int main(int argc, char** argv) {
     line.language = uint16_t(code);
   }
 
+  // The library asks for the engine once, when the session starts.
+  if (o.engine) zuhost::HostArabicEngine::SetFontFiles({o.font});
   ZuvariPreInitialize(zuhost::MallocHooks());
   int status = 0;
   {
