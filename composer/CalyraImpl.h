@@ -517,6 +517,7 @@ class CalyraImpl : public IZuCalyra {
   // glyphs of that segment before it (hidden glyphs not counted); -1 when
   // the glyph belongs to no segment or the count leaves the segment.
   int SegmentStrikeOf(int i) const;
+  const ZuVector<ProprietaryStrike>& GetSegmentStrikes() const { return fSegmentStrikes; }
   // Base positioning of a run of a segment: each glyph advances by its own
   // segment strike.
   void PositionSegmentRun(CalyraOutputRun& run, int start, int end, bool full,
