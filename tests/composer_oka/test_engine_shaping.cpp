@@ -259,3 +259,34 @@ TEST(EngineShaping, SupportAnswersAndTheProbe) {
   EXPECT_EQ(e.C().fSegments.Size(), segments);
   EXPECT_EQ(e.C().GetLog().GetSubsSize(), words);
 }
+
+// Marks: the engine's class when it names one (asked only for 16-bit
+// characters), else the character database's non-spacing marks; a
+// character the font lacks marks nothing, so the missing glyph stays a
+// base. An engine code the font has no glyph for draws the missing glyph.
+TEST(EngineShaping, MarksAndMissingGlyphs) {
+  OKAEnv e;
+  zutest::FakeFont f = ArabicFont("Engine Marks");
+  f.fCmap.erase(0x064F);  // damma missing
+  f.fCmap[0x1EE00] = 600;  // an Arabic letter above U+FFFF
+  f.fCmap[0x0610] = 610;   // a Koranic sign the engine calls class 6
+  e.font = e.env.Add(f, 4);
+  e.env.fInfo.fFacts[e.font].fTech = kZuTechOKA;
+  e.C().SetFont(e.font, kSize);
+  e.engine.fMarkClasses = {{0x0610, 6}, {0xEE00, 7}};
+  e.engine.fShaper = [](const std::vector<uint32_t>& text) {
+    Records r;
+    for (int i = 0; i < int(text.size()); ++i) r.push_back(OKARecord(int32_t(text[size_t(i)]), i));
+    r.back().fCode = 0x10FFFD;  // no glyph in the font
+    return r;
+  };
+  ASSERT_EQ(e.Compose(U"\u0628\u064F\u0610\U0001EE00\u064E\u0644"), 6);
+  ASSERT_EQ(e.engine.Calls("ShapeText").size(), 1u);
+  EXPECT_EQ(e.Glyphs(), (std::vector<int>{ArabicGlyph(kBeh), 0, 610, 600, ArabicGlyph(kFatha), 0}));
+  EXPECT_EQ(e.Types(), (std::vector<int>{0, 0, 1, 0, 1, 0}));
+  CalyraFont* font = e.env.fContext->Cache()->GetFont(e.font);
+  EXPECT_FALSE(font->IsMark(0)) << "the missing glyph is no mark";
+  EXPECT_EQ(font->GetGlyphInfo(610)->GetGlyphClass(), 6);
+  EXPECT_FALSE(font->IsMark(600)) << "the engine is not asked above U+FFFF";
+  EXPECT_EQ(font->GetGlyphInfo(ArabicGlyph(kFatha))->GetGlyphClass(), 5);
+}

@@ -4,6 +4,7 @@
 // are laid out around their digits from the boxes the host reports; and
 // the fonts' own treatment of the signs, which decides what a host should
 // hand to the engine.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -109,6 +110,157 @@ class EngineOnHost : public ZuComposerOnHost {
 std::vector<uint32_t> Codes(const std::u32string& t) { return std::vector<uint32_t>(t.begin(), t.end()); }
 
 }  // namespace
+
+// U+0601 with three digits and U+06DD with two on Noto Sans Arabic through
+// the engine: laid out as the formulas give from the boxes the host reports
+// and the engine's advances (HarfBuzz's, shown above). Without the engine
+// the OpenType font keeps the signs as HarfBuzz gives them.
+TEST_F(EngineOnHost, SignsAreLaidOutFromTheHostsBoxes) {
+  ZuFontDict* font = Open(kNotoSansArabic, true);
+  if (!font) ZU_SKIP_MISSING() << kNotoSansArabic << " is not installed";
+  const std::u32string text = U"\u0601\u0661\u0662\u0663 \u06DD\u0661\u0662";
+  hosttest::Shaped hb =
+      hosttest::ShapeHarfBuzz(kNotoSansArabic, Codes(text), HB_DIRECTION_RTL, HB_SCRIPT_ARABIC);
+  ASSERT_EQ(hb.glyphs.size(), text.size()) << "the font leaves the signs as plain glyphs";
+  std::vector<Glyph> got = Compose(font, text);
+  ASSERT_EQ(got.size(), text.size());
+  CalyraFont* f = FontObject(font);
+  const float h = fUnitsPerEm, v = fUnitsPerEm;
+  auto box = [&](int glyph) {
+    ZuFloatRect b = f->GetGlyphBBox(glyph);
+    return ZuFloatRect{b.fLeft * h, b.fTop * v, b.fRight * h, b.fBottom * v};
+  };
+  auto advance = [&](size_t i) { return float(hb.pos[i].xAdvance); };
+  const float ascent = -v * f->GetAscent(), descent = v * f->GetDescent();
+
+  // The year sign: digits at 0.8, the sign centred over them.
+  ZuFloatRect sign = box(got[0].id);
+  float digitTop = 0, digitBottom = 0, digitsWidth = 0;
+  for (size_t d = 1; d <= 3; ++d) {
+    ZuFloatRect b = box(got[d].id);
+    digitTop = std::min(digitTop, b.fTop);
+    digitBottom = std::min(digitBottom, b.fBottom);
+    digitsWidth += 0.8f * advance(d);
+  }
+  digitTop *= 0.8f;
+  digitBottom *= 0.8f;
+  float signWidth = sign.fRight - sign.fLeft, signHeight = sign.fBottom - sign.fTop;
+  float W = std::max(signWidth, digitsWidth);
+  float pad = std::max(0.0f, (W - digitsWidth) / 2);
+  float signY = (descent + ascent + signHeight + digitBottom - digitTop) / 2 - sign.fBottom;
+  const float tolerance = 0.05f;
+  EXPECT_NEAR(got[0].advance, pad, tolerance);
+  EXPECT_NEAR(got[0].dx, pad - W / 2 - (sign.fLeft + sign.fRight) / 2, tolerance);
+  EXPECT_NEAR(got[0].dy, signY, tolerance);
+  float rest = W - digitsWidth - pad;
+  for (size_t d = 1; d <= 3; ++d) {
+    SCOPED_TRACE("year digit " + std::to_string(d));
+    // Right to left, the last logical digit is the visually first.
+    bool first = d == 3;
+    EXPECT_NEAR(got[d].advance, 0.8f * advance(d) + (first ? rest : 0), tolerance);
+    EXPECT_NEAR(got[d].dx, first ? rest : 0, tolerance);
+    EXPECT_NEAR(got[d].dy, signY - signHeight - digitBottom, tolerance);
+    EXPECT_NEAR(got[d].scale, 0.8f, 1e-6);
+  }
+  EXPECT_NEAR(got[4].advance, advance(4), tolerance) << "the space as the engine gave it";
+
+  // The ring: digits at 0.75 between the default bearings of 180/1024 em.
+  ZuFloatRect ring = box(got[5].id);
+  float top = 0, bottom = 0;
+  for (uint32_t c = 0x0660; c <= 0x0669; ++c) {
+    ZuFloatRect b = box(f->GetNominalGlyphID(c));
+    top = std::min(top, b.fTop);
+    bottom = std::max(bottom, b.fBottom);
+  }
+  top *= 0.75f;
+  bottom *= 0.75f;
+  const float bearing = 180.0f / 1024 * h;
+  float ringDigits = 0.75f * (advance(6) + advance(7));
+  float ringW = std::max(advance(5), ringDigits);
+  float ringPad = std::max(0.0f, (advance(5) - ringDigits) * 0.5f) + bearing;
+  EXPECT_NEAR(got[5].advance, ringPad, tolerance);
+  EXPECT_NEAR(got[5].dx, (ringPad - bearing) - ringW * 0.5f - 0.5f * (ring.fLeft + ring.fRight),
+              tolerance);
+  EXPECT_NEAR(got[5].dy, (descent + ascent - ring.fTop - ring.fBottom) / 2, tolerance);
+  float ringRest = (advance(5) - ringDigits) * 0.5f + bearing;
+  for (size_t d = 6; d <= 7; ++d) {
+    SCOPED_TRACE("ayah digit " + std::to_string(d));
+    bool first = d == 7;
+    EXPECT_NEAR(got[d].advance, 0.75f * advance(d) + (first ? ringRest : 0), tolerance);
+    EXPECT_NEAR(got[d].dx, first ? ringRest : 0, tolerance);
+    EXPECT_NEAR(got[d].dy, (descent + ascent - top - bottom) / 2, tolerance);
+    EXPECT_NEAR(got[d].scale, 0.75f, 1e-6);
+  }
+}
+
+TEST_F(EngineOnHost, WithoutTheEngineTheOpenTypeFontKeepsTheSigns) {
+  ZuFontDict* font = Open(kNotoSansArabic, false);
+  if (!font) ZU_SKIP_MISSING() << kNotoSansArabic << " is not installed";
+  const std::u32string text = U"\u0601\u0661\u0662\u0663 \u06DD\u0661\u0662";
+  hosttest::Shaped hb =
+      hosttest::ShapeHarfBuzz(kNotoSansArabic, Codes(text), HB_DIRECTION_RTL, HB_SCRIPT_ARABIC);
+  std::vector<Glyph> got = Compose(font, text);
+  ASSERT_EQ(got.size(), hb.glyphs.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].id, hb.glyphs[i]) << i;
+    EXPECT_NEAR(got[i].advance, float(hb.pos[i].xAdvance), 0.05f) << i;
+    EXPECT_EQ(got[i].scale, 1.0f) << i;
+  }
+  EXPECT_EQ(fComposer->GetSegmentStrikes().Size(), 0);
+}
+
+// The sign characters the fonts carry, and whether their own tables
+// compose a sign with its digits (HarfBuzz's glyphs or positions differ
+// from the plain glyphs and advances): that decides whether a host would
+// hand a font to the engine.
+TEST_F(EngineOnHost, FontsAndTheirSigns) {
+  const std::vector<uint32_t> allSigns = {0x0600, 0x0601, 0x0602, 0x0603, 0x0604,
+                                          0x0605, 0x08E2, 0x06DD};
+  const struct {
+    std::string path;
+    std::vector<uint32_t> signs;  // of allSigns, the ones the font has
+    bool composes;
+  } fonts[] = {
+      {kNotoSansArabic, {0x0600, 0x0601, 0x0602, 0x0603, 0x0604, 0x0605, 0x08E2, 0x06DD}, false},
+      {"/usr/share/fonts/truetype/scheherazade/Scheherazade-Regular.ttf",
+       {0x0600, 0x0601, 0x0602, 0x0603, 0x0604, 0x0605, 0x06DD}, true},
+      {"/usr/share/fonts/opentype/lateef/Lateef-Regular.ttf",
+       {0x0600, 0x0601, 0x0602, 0x0603, 0x0604, 0x0605, 0x06DD}, true},
+      {"/usr/share/fonts/truetype/harmattan/Harmattan-Regular.ttf",
+       {0x0600, 0x0601, 0x0602, 0x0603, 0x0604, 0x0605, 0x06DD}, false},
+      {kNotoNaskhArabic, {0x0600, 0x0601, 0x0602, 0x0603, 0x0604, 0x06DD}, true},
+      {"/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf",
+       {0x0600, 0x0601, 0x0602, 0x0603, 0x0604, 0x06DD}, true},
+      {"/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf",
+       {0x0600, 0x0601, 0x0602, 0x0603, 0x0604, 0x06DD}, true},
+      {"/usr/share/fonts/truetype/noto/NotoKufiArabic-Regular.ttf",
+       {0x0600, 0x0601, 0x0602, 0x0603, 0x06DD}, false},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", {}, false},
+  };
+  for (const auto& k : fonts) {
+    SCOPED_TRACE(k.path);
+    auto file = zuhost::FontFile::Open(k.path);
+    if (!file) ZU_SKIP_MISSING() << k.path << " is not installed";
+    std::vector<uint32_t> has;
+    for (uint32_t c : allSigns)
+      if (file->GlyphOf(c) != 0) has.push_back(c);
+    EXPECT_EQ(has, k.signs);
+    if (has.empty()) continue;
+    bool composes = false;
+    for (uint32_t c : has) {
+      std::vector<uint32_t> text = {c, 0x0661, 0x0662};
+      hosttest::Shaped hb = hosttest::ShapeHarfBuzz(k.path, text, HB_DIRECTION_RTL, HB_SCRIPT_ARABIC);
+      std::vector<int> plain;
+      for (uint32_t t : text) plain.push_back(file->GlyphOf(t));
+      bool same = hb.glyphs == plain;
+      for (size_t i = 0; same && i < text.size(); ++i)
+        same = hb.pos[i].xAdvance == file->Layout().Advance(plain[i]) && hb.pos[i].yOffset == 0 &&
+               hb.pos[i].xOffset == 0;
+      composes = composes || !same;
+    }
+    EXPECT_EQ(composes, k.composes);
+  }
+}
 
 // The sentences of the host's Arabic comparison, and a line with marks and
 // a lam-alef, on the two fonts: glyphs, advances and offsets equal
