@@ -532,6 +532,8 @@ class CalyraImpl : public IZuCalyra {
   // Glyph i drawn at the offsets with the advance: its own segment strike
   // when it has one, else a new segment of one glyph. 0 or kZuErrNoMemory.
   int SetLayoutStrike(int i, float x, float y, float advance);
+  int PlaceSignDigits(int i, int count, const float* advance, int first, float scale,
+                      float rest, float y, float pen);
 
   // Slicing and font choice.
   void InitInputSlicing();

@@ -89,6 +89,32 @@ int CalyraImpl::SetLayoutStrike(int i, float x, float y, float advance) {
   return 0;
 }
 
+// The count digits after the sign at i, from pen on: each scaled, the
+// visually first one (logical index first) also carrying the centring
+// rest, each drawn at y with its own segment strike; what follows them
+// moves by what each digit's width changed.
+int CalyraImpl::PlaceSignDigits(int i, int count, const float* advance, int first, float scale,
+                                float rest, float y, float pen) {
+  for (int k = 0; k < count; ++k) {
+    int j = i + 1 + k;
+    float a = scale * advance[k];
+    float xOffset = 0;
+    fStrikes[j].fX = pen;
+    fJustificationData[j].fScale = scale;
+    if (k == first) {
+      a += rest;
+      xOffset = rest;
+      pen += rest;
+    }
+    if (int err = SetLayoutStrike(j, xOffset, y, a)) return err;
+    fGlyphWidths[j] = a;
+    HorizontalShift(j + 1, a - advance[k]);
+    IdealHorizontalShift(j + 1, a - advance[k]);
+    pen += scale * advance[k];
+  }
+  return 0;
+}
+
 void CalyraImpl::SanahLayout() {
   int n = std::min({fStrikes.Size(), fUnicodes.Size(), fJustificationData.Size(),
                     fGlyphWidths.Size(), fStyles.Size(), fLevels.Size()});
@@ -147,23 +173,9 @@ void CalyraImpl::SanahLayout() {
     ZuDSReorder(level, order, count);
     float rest = W - digitsWidth - pad;
     float pen = GetXPosition(i) + pad;
-    for (int k = 0; k < count; ++k) {
-      int j = i + 1 + k;
-      float a = kYearSignScale * advance[k];
-      float xOffset = 0;
-      fStrikes[j].fX = pen;
-      fJustificationData[j].fScale = kYearSignScale;
-      if (k == order[0]) {
-        a += rest;
-        xOffset = rest;
-        pen += rest;
-      }
-      if (SetLayoutStrike(j, xOffset, signY - signHeight - digitBottom, a) != 0) break;
-      fGlyphWidths[j] = a;
-      HorizontalShift(j + 1, a - advance[k]);
-      IdealHorizontalShift(j + 1, a - advance[k]);
-      pen += kYearSignScale * advance[k];
-    }
+    if (PlaceSignDigits(i, count, advance, order[0], kYearSignScale, rest,
+                        signY - signHeight - digitBottom, pen) != 0)
+      break;
     i += count;
   }
   fRunFont = savedFont;
@@ -286,23 +298,8 @@ void CalyraImpl::EndOfAyahLayout() {
     ZuDSReorder(level.PeekArray(), order.PeekArray(), count);
     float rest = (innerWidth - digitsWidth) * 0.5f + innerRight + lsb;
     float digitY = custom ? inner.fBottom * k : (descent + ascent - digitTop - digitBottom) / 2;
-    for (int m = 0; m < count; ++m) {
-      int j = i + 1 + m;
-      float a = scale * advance[m];
-      float xOffset = 0;
-      fStrikes[j].fX = pen;
-      fJustificationData[j].fScale = scale;
-      if (m == order[0]) {
-        a += rest;
-        xOffset = rest;
-        pen += rest;
-      }
-      if (SetLayoutStrike(j, xOffset, digitY, a) != 0) break;
-      fGlyphWidths[j] = a;
-      HorizontalShift(j + 1, a - advance[m]);
-      IdealHorizontalShift(j + 1, a - advance[m]);
-      pen += scale * advance[m];
-    }
+    if (PlaceSignDigits(i, count, advance.PeekArray(), order[0], scale, rest, digitY, pen) != 0)
+      break;
     i += count;
   }
   fRunFont = savedFont;

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "ZuHostArabicJoining.h"
+#include "ZuHostArabicShaper.h"
 #include "ZuHostFontAccess.h"
 #include "ot/OTLayout.h"
 #include "zuvari/ZuOTFeatureInfo.h"
@@ -27,62 +27,6 @@ struct Context {
 ZuOTTag Tag(const char* t) {
   const char name[5] = {t[0], t[1], t[2], t[3], 0};
   return ZuMakeOTTag(name);
-}
-
-// Keeps, per glyph, the character it came from through the reported
-// substitutions.
-struct CharTracker {
-  std::vector<int> charOf;
-  std::vector<int> components;
-  static int Proc(void* data, int index, int event, int count) {
-    auto* t = static_cast<CharTracker*>(data);
-    std::vector<int>& c = t->charOf;
-    if (index < 0) return 0;
-    switch (event) {
-      case kZuOTEventMultiple:
-        if (size_t(index) >= c.size()) break;
-        if (count == 0)
-          c.erase(c.begin() + index);
-        else if (count > 1)
-          c.insert(c.begin() + index, size_t(count - 1), c[size_t(index)]);
-        break;
-      case kZuOTEventLigatureStart:
-        if (count > 1) t->components.clear();
-        t->components.push_back(index);
-        break;
-      case kZuOTEventLigatureEnd:
-        t->components.push_back(index);
-        for (size_t k = t->components.size(); k-- > 1;)
-          if (size_t(t->components[k]) < c.size()) c.erase(c.begin() + t->components[k]);
-        t->components.clear();
-        break;
-      default:
-        break;
-    }
-    return 0;
-  }
-};
-
-// One substitution stage over the whole array (ranges: per tag, or null).
-void Stage(const ot::Layout& layout, std::vector<ZuRealGlyphPoint>& g, int* count,
-           const std::vector<ZuOTTag>& tags, const std::vector<int>& ranges,
-           CharTracker& tracker) {
-  if (tags.empty()) return;
-  ZuOTCallbacks cb{&CharTracker::Proc, nullptr, &tracker, 0};
-  _t_ZuOTFeatureInfo info{};
-  info.fVersion = kZuOTFeatureInfoVersion;
-  info.fFlags = kZuOTSubstitute;
-  info.fTags = tags.data();
-  info.fCount = int(tags.size());
-  info.fRanges = ranges.empty() ? nullptr : ranges.data();
-  info.fScriptTag = "arab";
-  info.fLanguageTag = "dflt";
-  info.fCallbacks = &cb;
-  int capacity = int(g.size());
-  if (layout.Apply(g.data(), count, &capacity, &info, nullptr) == 6) {
-    g.resize(size_t(capacity));
-    layout.Apply(g.data(), count, &capacity, &info, nullptr);
-  }
 }
 
 void* NewContext() { return new Context; }
@@ -134,45 +78,13 @@ int ShapeText(void* handle, const unsigned int* text, int n, float h, float v, Z
   const FontFile* font = HostFontAccess::FileOf(context->font);
   const ot::Layout& layout = font->Layout();
   std::vector<uint32_t> chars(text, text + n);
-  std::vector<ZuRealGlyphPoint> g(size_t(n) * 4 + 16);
-  for (int i = 0; i < n; ++i) g[size_t(i)] = {font->GlyphOf(chars[size_t(i)]), 0, 0};
-  int count = n;
-  CharTracker tracker;
-  for (int i = 0; i < n; ++i) tracker.charOf.push_back(i);
-  auto tags = [](std::initializer_list<const char*> names) {
-    std::vector<ZuOTTag> t;
-    for (const char* name : names) t.push_back(Tag(name));
-    return t;
-  };
-  Stage(layout, g, &count, tags({"rvrn"}), {}, tracker);
-  Stage(layout, g, &count, tags({"stch", "rtla", "rtlm"}), {}, tracker);
-  Stage(layout, g, &count, tags({"ccmp", "locl"}), {}, tracker);
-  // Glyphs take the joining form of the character they came from.
-  std::vector<std::string> charForms = ArabicJoining::Debian().Forms(chars);
-  for (const char* form : {"isol", "fina", "medi", "init"}) {
-    if (int(tracker.charOf.size()) != count) return 0;
-    std::vector<ZuOTTag> formTags;
-    std::vector<int> ranges;
-    for (int i = 0; i < count;) {
-      if (charForms[size_t(tracker.charOf[size_t(i)])] != form) {
-        ++i;
-        continue;
-      }
-      int j = i;
-      while (j + 1 < count && charForms[size_t(tracker.charOf[size_t(j + 1)])] == form) ++j;
-      formTags.push_back(Tag(form));
-      ranges.push_back(i);
-      ranges.push_back(j);
-      i = j + 1;
-    }
-    Stage(layout, g, &count, formTags, ranges, tracker);
-  }
-  Stage(layout, g, &count, tags({"rlig"}), {}, tracker);
-  Stage(layout, g, &count, tags({"rclt", "calt"}), {}, tracker);
-  Stage(layout, g, &count, tags({"mset", "liga", "clig"}), {}, tracker);
-  if (int(tracker.charOf.size()) != count || count <= 0) return 0;
+  std::vector<ZuRealGlyphPoint> g;
+  std::vector<int> charOf;
+  if (!SubstituteArabic(*font, chars, &g, &charOf) || g.empty()) return 0;
+  int count = int(g.size());
 
-  std::vector<ZuOTTag> position = tags({"curs", "dist", "kern", "mark", "mkmk"});
+  std::vector<ZuOTTag> position;
+  for (const char* name : {"curs", "dist", "kern", "mark", "mkmk"}) position.push_back(Tag(name));
   ZuOTCallbacks none{};
   _t_ZuOTFeatureInfo info{};
   info.fVersion = kZuOTFeatureInfoVersion;
@@ -192,7 +104,7 @@ int ShapeText(void* handle, const unsigned int* text, int n, float h, float v, Z
   std::vector<int> starts;
   int highest = -1;
   for (int k = 0; k < count; ++k) {
-    int c = tracker.charOf[size_t(k)];
+    int c = charOf[size_t(k)];
     if (c > highest) {
       starts.push_back(k);
       highest = c;
@@ -200,8 +112,8 @@ int ShapeText(void* handle, const unsigned int* text, int n, float h, float v, Z
   }
   for (size_t s = 0; s < starts.size(); ++s) {
     int first = starts[s], last = s + 1 < starts.size() ? starts[s + 1] : count;
-    int source = s == 0 ? 0 : tracker.charOf[size_t(first)];
-    int next = s + 1 < starts.size() ? tracker.charOf[size_t(last)] : n;
+    int source = s == 0 ? 0 : charOf[size_t(first)];
+    int next = s + 1 < starts.size() ? charOf[size_t(last)] : n;
     int glyphs = last - first;
     if (next - source == 1 && glyphs == 1 && chars[size_t(source)] == 0x20) {
       ZuOKAOutputRecord space =

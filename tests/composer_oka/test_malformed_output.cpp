@@ -38,7 +38,7 @@ TEST(MalformedOutput, LeavesEverythingToTheBaseEngine) {
   const struct {
     const char* name;
     std::function<void(Records&)> breakIt;
-    std::optional<int> consumed;  // the engine's answer; unset: the text length
+    std::optional<int> consumed = std::nullopt;  // the engine's answer; unset: the text length
     bool nullOutput = false;
     int countDelta = 0;
   } cases[] = {

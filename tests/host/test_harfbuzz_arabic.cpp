@@ -1,51 +1,15 @@
-// Arabic substitution in stages, as a composer drives it: joining forms
-// requested per glyph run (one range per run, the same tag repeated), then
-// the ligature and contextual stages, then positioning from right to left.
-// The glyphs and positions equal HarfBuzz's (an oracle used only here).
+// The reference host's Arabic stages, as the sample engine runs them: joining
+// forms requested per glyph run (one range per run, the same tag repeated),
+// then the ligature and contextual stages, then positioning from right to
+// left. The glyphs and positions equal HarfBuzz's (an oracle used only here).
 #include "HostTestUtil.h"
 
 #ifdef ZU_HAVE_HARFBUZZ
 #include "HarfBuzzOracle.h"
 #include "ZuHostArabicJoining.h"
+#include "ZuHostArabicShaper.h"
 
 namespace {
-
-// Follows the reported substitutions to keep, per glyph, the character it
-// came from.
-struct CharTracker {
-  std::vector<int> charOf;
-  std::vector<int> components;
-  static int Proc(void* data, int index, int event, int count) {
-    auto* t = static_cast<CharTracker*>(data);
-    std::vector<int>& c = t->charOf;
-    switch (event) {
-      case kZuOTEventMultiple:
-        if (count == 0) c.erase(c.begin() + index);
-        else c.insert(c.begin() + index, size_t(count - 1), c[size_t(index)]);
-        break;
-      case kZuOTEventLigatureStart:
-        if (count > 1) t->components.clear();
-        t->components.push_back(index);
-        break;
-      case kZuOTEventLigatureEnd:
-        t->components.push_back(index);
-        for (size_t k = t->components.size(); k-- > 1;) c.erase(c.begin() + t->components[k]);
-        t->components.clear();
-        break;
-      default:
-        break;
-    }
-    return 0;
-  }
-};
-
-int Stage(const zuhost::FontFile& font, std::vector<ZuRealGlyphPoint>& g, int* count,
-          const std::vector<std::string>& tags, const std::vector<int>& ranges,
-          CharTracker* tracker = nullptr) {
-  ZuOTCallbacks cb{&CharTracker::Proc, nullptr, tracker, 0};
-  return hosttest::Substitute(font, g, count, hosttest::Tags(tags), "arab", ranges,
-                              tracker ? &cb : nullptr);
-}
 
 class HarfBuzzArabic : public ::testing::TestWithParam<const char*> {};
 
@@ -68,39 +32,11 @@ TEST_P(HarfBuzzArabic, StagedShapingAlike) {
     hosttest::Shaped hb = hosttest::ShapeHarfBuzz(path, text, HB_DIRECTION_RTL, HB_SCRIPT_ARABIC);
 
     // The host, stage by stage.
-    std::vector<ZuRealGlyphPoint> g(text.size() * 4 + 16);
-    hosttest::FillGlyphs(*font, text, g);
-    int count = int(text.size());
-    ASSERT_EQ(Stage(*font, g, &count, {"rvrn"}, {}), 0);
-    ASSERT_EQ(Stage(*font, g, &count, {"stch", "rtla", "rtlm"}, {}), 0);
-    CharTracker tracker;
-    for (int i = 0; i < count; ++i) tracker.charOf.push_back(i);
-    ASSERT_EQ(Stage(*font, g, &count, {"ccmp", "locl"}, {}, &tracker), 0);
-    ASSERT_EQ(int(tracker.charOf.size()), count);
-    std::vector<std::string> charForms = joining.Forms(text);
-    for (const char* form : {"isol", "fina", "medi", "init"}) {
-      // Glyphs take the joining form of the character they came from.
-      std::vector<std::string> forms;
-      for (int c : tracker.charOf) forms.push_back(charForms[size_t(c)]);
-      std::vector<std::string> tags;
-      std::vector<int> ranges;
-      for (int i = 0; i < count;) {
-        if (forms[size_t(i)] != form) { ++i; continue; }
-        int j = i;
-        while (j + 1 < count && forms[size_t(j + 1)] == form) ++j;
-        tags.push_back(form);
-        ranges.push_back(i);
-        ranges.push_back(j);
-        i = j + 1;
-      }
-      if (!tags.empty()) {
-        ASSERT_EQ(Stage(*font, g, &count, tags, ranges, &tracker), 0);
-      }
-      ASSERT_EQ(int(tracker.charOf.size()), count);
-    }
-    ASSERT_EQ(Stage(*font, g, &count, {"rlig"}, {}), 0);
-    ASSERT_EQ(Stage(*font, g, &count, {"rclt", "calt"}, {}), 0);
-    ASSERT_EQ(Stage(*font, g, &count, {"mset", "liga", "clig"}, {}), 0);
+    std::vector<ZuRealGlyphPoint> g;
+    std::vector<int> charOf;
+    ASSERT_TRUE(zuhost::SubstituteArabic(*font, text, &g, &charOf)) << path;
+    ASSERT_EQ(charOf.size(), g.size());
+    int count = int(g.size());
     std::vector<int> glyphs;
     for (int i = 0; i < count; ++i) glyphs.push_back(g[size_t(i)].fGlyphID);
     ASSERT_EQ(glyphs, hb.glyphs) << path << " text " << (&t - texts);
