@@ -184,6 +184,19 @@ TEST(EngineShaping, WithoutTheBufferEntriesNothingIsTracked) {
   ExpectNear(e.Widths(), {10, 4, 10}, "no tracking without its buffer");
 }
 
+// A beh composed right to left by another composer of the environment's
+// context.
+void ComposeBeh(IZuCalyra* c, OKAEnv& e) {
+  c->SetFontContext(e.env.fContext);
+  c->SetStyleClientControl(&e.env.fClient);
+  c->SetFont(e.font, kSize);
+  const unsigned int beh = kBeh;
+  c->SetUnicodes(&beh, 1);
+  uint8_t level = 1;
+  c->SetLevels(1, &level);
+  EXPECT_EQ(c->DoShaping(0), 1);
+}
+
 // One context per composer, made on first need and disposed once: also
 // for a composer made before the first font classification asked for the
 // table, and for one from the pool.
@@ -196,14 +209,7 @@ TEST(EngineShaping, OneContextPerComposerDisposedOnce) {
     EXPECT_EQ(e.engine.ContextsMade(), 1);
     EXPECT_EQ(e.engine.Calls("Fetch").size(), 1u);
     Probe* second = new Probe;
-    second->SetFontContext(e.env.fContext);
-    second->SetStyleClientControl(&e.env.fClient);
-    second->SetFont(e.font, kSize);
-    std::u32string text = U"\u0628";
-    second->SetUnicodes(reinterpret_cast<const unsigned int*>(text.data()), 1);
-    uint8_t level = 1;
-    second->SetLevels(1, &level);
-    second->DoShaping(0);
+    ComposeBeh(second, e);
     EXPECT_EQ(e.engine.ContextsMade(), 2);
     delete second;
     EXPECT_EQ(e.engine.Calls("DisposeContext"), (std::vector<std::string>{"DisposeContext 2"}));
@@ -218,15 +224,7 @@ TEST(EngineShaping, OneContextPerComposerDisposedOnce) {
     ASSERT_NE(pool, nullptr);
     IZuCalyra* pooled = pool->Create();
     ASSERT_NE(pooled, nullptr);
-    auto* impl = static_cast<CalyraImpl*>(pooled);
-    impl->SetFontContext(e.env.fContext);
-    impl->SetStyleClientControl(&e.env.fClient);
-    impl->SetFont(e.font, kSize);
-    std::u32string text = U"\u0628";
-    impl->SetUnicodes(reinterpret_cast<const unsigned int*>(text.data()), 1);
-    uint8_t level = 1;
-    impl->SetLevels(1, &level);
-    impl->DoShaping(0);
+    ComposeBeh(pooled, e);
     EXPECT_EQ(e.engine.ContextsMade(), 1);
     pool->Delete(pooled);
     pool->Cleanup();
