@@ -21,7 +21,7 @@ PACKAGES=(
   libicu-dev libfribidi-dev unicode-data
   libfreetype-dev fonts-dejavu-core fonts-noto-core
   python3-fonttools libharfbuzz-dev libharfbuzz-bin libpng-dev
-  fonts-sil-scheherazade fonts-hosny-amiri fonts-sil-ezra culmus
+  fonts-sil-scheherazade fonts-sil-ezra culmus fonts-hosny-amiri fonts-sil-lateef fonts-sil-harmattan
   fonts-thai-tlwg fonts-lao fonts-khmeros fonts-sil-mondulkiri
   fonts-lohit-deva fonts-lohit-orya
 )

@@ -496,6 +496,10 @@ class CalyraImpl : public IZuCalyra {
   int32_t fSegmentRecordStart = 0;
   ZuVector<ProprietarySegment> fSegments;
   ZuVector<ProprietaryStrike> fSegmentStrikes;
+  // The character type of each segment strike's glyph.
+  ZuVector<uint8_t> fSegmentGlyphTypes;
+  // The signs are laid out once per attempt, by its first full pass.
+  bool fSignsLaidOut = false;
   void* fOKAContext = nullptr;
   // Read holds this composer has on the font cache.
   int fCacheHolds = 0;
@@ -609,6 +613,27 @@ class CalyraImpl : public IZuCalyra {
   }
   void ComputeMarkOffsets(bool markOffsets);
   void ProprietaryCompleteStrikeArray(int start, int count, bool reversed);
+  // The segment strike of glyph i: its segment's first strike plus the
+  // glyphs of that segment before it (hidden glyphs not counted); -1 when
+  // the glyph belongs to no segment or the count leaves the segment.
+  int SegmentStrikeOf(int i) const;
+  const ZuVector<ProprietaryStrike>& GetSegmentStrikes() const { return fSegmentStrikes; }
+  // Base positioning of a run of a segment: each glyph advances by its own
+  // segment strike.
+  void PositionSegmentRun(CalyraOutputRun& run, int start, int end, bool full,
+                          float* pen, float actualExtra, float idealExtra,
+                          CalyraOutputRun& previousRun, int& previousBase,
+                          int& lastBase, int& lastWordSpace, int trailingStart);
+  // The year-sign and end-of-ayah layouts.
+  static bool IsSanahDigit(unsigned int ch);
+  void GetDigitSetBox(unsigned int ch, int glyph, float& top, float& bottom);
+  // Sizes (and unless sizesOnly the run font) of glyph j's font.
+  void SwitchToGlyphFont(int j, bool sizesOnly);
+  // Glyph i drawn at the offsets with the advance: its own segment strike
+  // when it has one, else a new segment of one glyph. 0 or kZuErrNoMemory.
+  int SetLayoutStrike(int i, float x, float y, float advance);
+  int PlaceSignDigits(int i, int count, const float* advance, int first, float scale,
+                      float rest, float y, float pen);
 
   // Slicing and font choice.
   void InitInputSlicing();

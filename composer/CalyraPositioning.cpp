@@ -288,24 +288,8 @@ void CalyraImpl::ComputeBasePositions(bool full, int from) {
     if (end > fJustificationData.Size()) end = fJustificationData.Size();
 
     if (run.fSegment >= 0 && run.fSegment < fSegments.Size()) {
-      int k = fSegments[run.fSegment].fFirstStrike;
-      for (int i = start; i < end; ++i, ++k) {
-        s[i].fX = pen[0] + actualExtra;
-        s[i].fY = pen[1];
-        if (full) fIdealX[i] = pen[0] + idealExtra;
-        float advance = k >= 0 && k < fSegmentStrikes.Size() ? fSegmentStrikes[k].fAdvance : 0;
-        fGlyphWidths[i] = advance;
-        pen[0] += advance;
-        if (!fRunFont->IsMark(s[i].fGlyphID)) {
-          if (previousBase >= 0) {
-            GetTwoRunsKerning(previousRun, previousBase, run, i);
-            previousBase = -1;
-          }
-          lastBase = i;
-        }
-        if (fJustificationData[i].fCharType == kCalyraCharWordSpace && i < trailingStart)
-          lastWordSpace = i;
-      }
+      PositionSegmentRun(run, start, end, full, pen, actualExtra, idealExtra, previousRun,
+                         previousBase, lastBase, lastWordSpace, trailingStart);
     } else {
       CleanupFakedGlyphs();
       CleanupMarkerGlyphs();
@@ -415,8 +399,13 @@ void CalyraImpl::ComputeBasePositions(bool full, int from) {
   fWidthWithoutTrailing = fWidth - fTrailingWidth;
 
   int tab = full ? ComputeTabWidths() : 0;
-  SanahLayout();
-  EndOfAyahLayout();
+  // The signs are laid out once, by the first full pass; every later pass
+  // lays them again from the segment strikes that layout wrote.
+  if (full && !fSignsLaidOut) {
+    SanahLayout();
+    EndOfAyahLayout();
+    fSignsLaidOut = true;
+  }
   fLastTabFlag = lastWordSpace < 1 || lastWordSpace < tab;
 
   if (!full || method == 0) return;

@@ -114,6 +114,8 @@ void CalyraImpl::ClearResults() {
   fGlyphRuns.Resize(0);
   fSegments.Resize(0);
   fSegmentStrikes.Resize(0);
+  fSegmentGlyphTypes.Resize(0);
+  fSignsLaidOut = false;
   fWidth = 0;
   fAscent = fDescent = fLeading = 0;
 }
@@ -210,7 +212,8 @@ int CalyraImpl::ShapeAttempt(IZuFontCache* cache, bool markOffsets, bool secondP
 
   InitInputSlicing();
   while (!Failed() && NextInputSlice()) {
-    if (void* context = fOKAContext) {
+    // The engine's settings go to its context, made here on first need.
+    if (void* context = GetOKAContext()) {
       struct Setter {
         void (*fSet)(void*, float);
         int fCode;

@@ -1,5 +1,6 @@
 #include "composer/ZuFontCacheImpl.h"
 
+#include "composer/CalyraFontOKA.h"
 #include "composer/CalyraFontOT.h"
 #include "composer/CalyraFontSvr.h"
 #include "zuvari/ZuFontAccess.h"
@@ -47,8 +48,8 @@ CalyraFont* ZuFontCacheImpl::GetFont(ZuFontDict* font) {
 
 // The class the font's access technology calls for: the legacy Arabic
 // class in its Windows variant for fonts with Windows code pages (platform
-// 0 or 1), else its Macintosh one. The external-engine class is not part of
-// the library yet: its fonts get the OpenType class like every other font.
+// 0 or 1), else its Macintosh one; the external-engine class for fonts the
+// host's Arabic engine shapes; the OpenType class for every other font.
 CalyraFont* ZuFontCacheImpl::MakeFont(ZuFontDict* font) {
   IZuFontInfo* info = Info();
   ZuAccessTechnology technology = info ? int16_t(info->GetAccessTechnology(font)) : 0;
@@ -60,6 +61,8 @@ CalyraFont* ZuFontCacheImpl::MakeFont(ZuFontDict* font) {
       made = new CalyraFontSvrWin(GetFontContext(), fCodeInfoNodes, fGlyphInfoNodes);
     else
       made = new CalyraFontSvrMac(GetFontContext(), fCodeInfoNodes, fGlyphInfoNodes);
+  } else if (technology == kZuTechOKA) {
+    made = new CalyraFontOKA(GetFontContext(), fCodeInfoNodes, fGlyphInfoNodes);
   } else {
     made = new CalyraFontOT(GetFontContext(), fCodeInfoNodes, fGlyphInfoNodes);
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "ZuHostArabicEngine.h"
 #include "zuvari/ZuOTFeatureInfo.h"
 
 namespace zuhost {
@@ -308,7 +309,16 @@ int HostFontAccess::ZuUnicodeToGlyphs(ZuFontDict* font, const uint32_t* codePoin
     return kHostTooSmall;
   }
   FontFile* f = FileOf(font);
-  for (int i = 0; i < n; ++i) glyphs[i] = f->GlyphOf(codePoints[i]);
+  // The sample Arabic engine names its glyphs by private-use codes.
+  bool engine = HostArabicEngine::TakesFont(font);
+  for (int i = 0; i < n; ++i) {
+    uint32_t c = codePoints[i];
+    if (engine && c >= kEngineGlyphCodeFirst && c <= kEngineGlyphCodeLast &&
+        int(c - kEngineGlyphCodeFirst) < f->NumGlyphs())
+      glyphs[i] = int32_t(c - kEngineGlyphCodeFirst);
+    else
+      glyphs[i] = f->GlyphOf(c);
+  }
   *count = n;
   return kHostOK;
 }

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "ZuHostArabicEngine.h"
+
 namespace zuhost {
 
 namespace {
@@ -51,7 +53,12 @@ void HostMultiProcessing::UnlockWrite(ZuReadWriteLock* lock) {
   if (lock) Rec(lock)->m.unlock();
 }
 
-int HostClientSettings::GetClientData(int, int, void*, int) { return 0; }
+int HostClientSettings::GetClientData(int classCode, int code, void* buffer, int size) {
+  // The sample Arabic engine, once told which fonts it takes.
+  if (classCode == kZuSettingsClassOKA && code == kZuSettingsCodeOKAFunc)
+    return HostArabicEngine::FillTable(buffer, size);
+  return 0;
+}
 
 _t_ZuMemObj* MallocHooks() {
   static _t_ZuMemObj hooks{&HookMalloc, &HookFree, nullptr};

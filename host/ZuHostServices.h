@@ -22,7 +22,8 @@ class HostMultiProcessing : public IZuMultiProcessing {
   void UnlockWrite(ZuReadWriteLock* lock) override;
 };
 
-// Answers every request with 0: the library keeps its presets.
+// Answers every request with 0, so that the library keeps its presets,
+// except the engine table once the sample Arabic engine takes fonts.
 class HostClientSettings : public IZuClientSettings {
  public:
   int GetClientData(int classCode, int code, void* buffer, int size) override;

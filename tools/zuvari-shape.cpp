@@ -9,7 +9,9 @@
 // --level=N, --font-size=S, --language=TAG, --width=W, --method=0-3,
 // --align=start|end|center|justify, --last-align=..., --tab=KIND:POS[:LEADER]
 // (repeated), --auto-tabs=INTERVAL[:OFFSET], --fonts-dir=DIR, --png=FILE,
-// --show-runs, --output-format=text|json, --no-glyph-names.
+// --show-runs, --output-format=text|json, --no-glyph-names,
+// --arabic-engine (the font goes to the reference host's sample Arabic
+// engine, which shapes its Arabic runs).
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "ZuHostArabicEngine.h"
 #include "ZuHostFontAccess.h"
 #include "ZuHostServices.h"
 #include "ZuShapeLine.h"
@@ -32,7 +35,7 @@ struct Options {
   std::string font, text, unicodes, features, direction = "ltr", language, fontsDir, png, format = "text";
   int level = -1;
   float size = 0, width = 0;
-  bool showRuns = false, names = true;
+  bool showRuns = false, names = true, engine = false;
   int method = 1;
   uint32_t align = kZuJustAlignMask;
   uint32_t lastAlign = 0;
@@ -51,6 +54,7 @@ int Usage(const char* message) {
                "                    [--auto-tabs=INTERVAL[:OFFSET]]\n"
                "                    [--fonts-dir=DIR] [--png=FILE] [--show-runs]\n"
                "                    [--output-format=text|json] [--no-glyph-names]\n"
+               "                    [--arabic-engine]\n"
                "                    FONT-FILE TEXT | --unicodes=U+XXXX,... FONT-FILE\n");
   return 1;
 }
@@ -202,6 +206,8 @@ int main(int argc, char** argv) {
       o.showRuns = true;
     } else if (!std::strcmp(a, "--no-glyph-names")) {
       o.names = false;
+    } else if (!std::strcmp(a, "--arabic-engine")) {
+      o.engine = true;
     } else if (a[0] == '-' && a[1] == '-') {
       return Usage((std::string("unknown option ") + a).c_str());
     } else {
@@ -227,6 +233,8 @@ int main(int argc, char** argv) {
     line.language = uint16_t(code);
   }
 
+  // The library asks for the engine once, when the session starts.
+  if (o.engine) zuhost::HostArabicEngine::SetFontFiles({o.font});
   ZuvariPreInitialize(zuhost::MallocHooks());
   int status = 0;
   {

@@ -1,6 +1,7 @@
 // Lifecycle entry points, version and the global font context.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "zuvari/ZuFontContext.h"
@@ -45,6 +46,43 @@ struct ZuOKAFuncTable {
 };
 static_assert(sizeof(ZuOKAFuncTable) == 22 * sizeof(void*),
               "the engine table is 22 pointer-sized words");
+
+// One output record of the engine's last shaping (word 9 of the table; word
+// 10 gives their number). A cluster's first record names its first input
+// character (source, counted from the start of the shaped text), the
+// characters it covers and its records; the cluster's other records carry
+// source -1. Private-use codes U+E0FE, U+E0FF, U+E3BD, U+E3BE, U+E3FD and
+// U+E3FE are drawn with the glyph of U+E3FF, which is a word space. The
+// unnamed bytes belong to the engine.
+struct ZuOKAOutputRecord {
+  int32_t fCode;
+  int32_t fSource;
+  int32_t fCharCount;
+  int32_t fGlyphCount;
+  int32_t fHiddenCount;
+  uint8_t fEngine1[12];
+  uint8_t fHidden;        // 1: the record shows no glyph
+  uint8_t fEngine2;
+  uint8_t fSpaceCluster;  // nonzero on the first record of a space cluster
+  uint8_t fEngine3[9];
+  float fX;
+  float fY;
+  float fAdvance;
+};
+static_assert(sizeof(ZuOKAOutputRecord) == 56, "engine output record size");
+static_assert(offsetof(ZuOKAOutputRecord, fCode) == 0, "code");
+static_assert(offsetof(ZuOKAOutputRecord, fSource) == 4, "source");
+static_assert(offsetof(ZuOKAOutputRecord, fCharCount) == 8, "character count");
+static_assert(offsetof(ZuOKAOutputRecord, fGlyphCount) == 12, "glyph count");
+static_assert(offsetof(ZuOKAOutputRecord, fHiddenCount) == 16, "hidden count");
+static_assert(offsetof(ZuOKAOutputRecord, fHidden) == 32, "hidden");
+static_assert(offsetof(ZuOKAOutputRecord, fSpaceCluster) == 34, "space cluster");
+static_assert(offsetof(ZuOKAOutputRecord, fX) == 44, "x");
+static_assert(offsetof(ZuOKAOutputRecord, fY) == 48, "y");
+static_assert(offsetof(ZuOKAOutputRecord, fAdvance) == 52, "advance");
+
+// The engine's code point of a word space, and the codes drawn with it.
+constexpr int32_t kZuOKAWordSpaceCode = 0xE3FF;
 
 extern "C" {
 ZU_EXPORT extern ZuOKAFuncTable g_OKAFuncPtrs;

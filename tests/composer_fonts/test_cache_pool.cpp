@@ -9,6 +9,7 @@
 #include "FontTestEnv.h"
 #include "RunComposer.h"
 #include "ZuTestHooks.h"
+#include "composer/CalyraFontOKA.h"
 #include "composer/CalyraFontSvr.h"
 #include "composer/CalyraImpl.h"
 #include "composer/ZuCalyraPoolImpl.h"
@@ -95,13 +96,13 @@ TEST(ComposerPool, ReturnedComposersAreReusedUntilCleanup) {
 TEST(FontCache, EachTechnologyGetsItsClass) {
   DefaultContext c;
   FakeFont f = LatinFont("Tech");
-  enum Made { kOT, kSvrWin, kSvrMac };
+  enum Made { kOT, kSvrWin, kSvrMac, kOKA };
   const struct {
     int tech;
     int16_t platform;
     Made made;
   } cases[] = {
-      {0, 1, kOT},     {4, 1, kOT},     {8, 1, kOT},  // no external-engine class yet
+      {0, 1, kOT},     {4, 1, kOT},     {8, 1, kOKA},
       {1, 0, kSvrWin}, {1, 1, kSvrWin}, {1, 2, kSvrMac}, {1, 3, kSvrMac},
   };
   for (const auto& k : cases) {
@@ -114,6 +115,7 @@ TEST(FontCache, EachTechnologyGetsItsClass) {
     EXPECT_EQ(dynamic_cast<CalyraFontOT*>(font) != nullptr, k.made == kOT);
     EXPECT_EQ(dynamic_cast<CalyraFontSvrWin*>(font) != nullptr, k.made == kSvrWin);
     EXPECT_EQ(dynamic_cast<CalyraFontSvrMac*>(font) != nullptr, k.made == kSvrMac);
+    EXPECT_EQ(dynamic_cast<CalyraFontOKA*>(font) != nullptr, k.made == kOKA);
     EXPECT_EQ(font->GetDict(), dict);
     EXPECT_STREQ(font->GetFontName(), "Tech");
     EXPECT_EQ(c.Cache()->GetFont(dict), font);

@@ -44,6 +44,11 @@ class Probe : public CalyraImpl {
   using CalyraImpl::fStyles;
   using CalyraImpl::fUnicodes;
   using CalyraImpl::fWidth;
+  using CalyraImpl::fSegments;
+  using CalyraImpl::fSegmentStrikes;
+  using CalyraImpl::fGlyphWidths;
+  using CalyraImpl::fDiacXOffsets;
+  using CalyraImpl::fDiacYOffsets;
   using CalyraImpl::NextInputSlice;
   using CalyraImpl::ReadClientSwitches;
   // Positioning, justification and tab areas.

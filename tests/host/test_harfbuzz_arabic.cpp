@@ -1,101 +1,15 @@
-// Arabic substitution in stages, as a composer drives it: joining forms
-// requested per glyph run (one range per run, the same tag repeated), then
-// the ligature and contextual stages, then positioning from right to left.
-// The glyphs and positions equal HarfBuzz's (an oracle used only here).
+// The reference host's Arabic stages, as the sample engine runs them: joining
+// forms requested per glyph run (one range per run, the same tag repeated),
+// then the ligature and contextual stages, then positioning from right to
+// left. The glyphs and positions equal HarfBuzz's (an oracle used only here).
 #include "HostTestUtil.h"
 
 #ifdef ZU_HAVE_HARFBUZZ
-#include <fstream>
-#include <map>
-#include <sstream>
-
 #include "HarfBuzzOracle.h"
+#include "ZuHostArabicJoining.h"
+#include "ZuHostArabicShaper.h"
 
 namespace {
-
-// Joining types from the character database's ArabicShaping.txt; marks are
-// transparent.
-std::map<uint32_t, char> JoiningTypes() {
-  std::map<uint32_t, char> types;
-  std::ifstream in("/usr/share/unicode/ArabicShaping.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream f(line);
-    std::string code, name, type;
-    std::getline(f, code, ';');
-    std::getline(f, name, ';');
-    std::getline(f, type, ';');
-    size_t p = type.find_first_not_of(' ');
-    if (p != std::string::npos) types[uint32_t(std::stoul(code, nullptr, 16))] = type[p];
-  }
-  return types;
-}
-
-char JoiningOf(const std::map<uint32_t, char>& types, uint32_t c) {
-  if ((c >= 0x064B && c <= 0x065F) || c == 0x0670 || (c >= 0x06D6 && c <= 0x06ED)) return 'T';
-  auto it = types.find(c);
-  return it == types.end() ? 'U' : it->second;
-}
-
-// The joining form of each character: "isol", "fina", "medi", "init" or
-// none.
-std::vector<std::string> Forms(const std::map<uint32_t, char>& types, const std::vector<uint32_t>& text) {
-  size_t n = text.size();
-  std::vector<char> jt(n);
-  for (size_t i = 0; i < n; ++i) jt[i] = JoiningOf(types, text[i]);
-  std::vector<std::string> forms(n);
-  auto joinsForward = [](char t) { return t == 'D' || t == 'L' || t == 'C'; };
-  auto joinsBackward = [](char t) { return t == 'D' || t == 'R' || t == 'C'; };
-  for (size_t i = 0; i < n; ++i) {
-    if (jt[i] == 'T' || jt[i] == 'U') continue;
-    long p = long(i) - 1;
-    while (p >= 0 && jt[size_t(p)] == 'T') --p;
-    size_t q = i + 1;
-    while (q < n && jt[q] == 'T') ++q;
-    bool prev = p >= 0 && joinsForward(jt[size_t(p)]) && joinsBackward(jt[i]);
-    bool next = q < n && joinsForward(jt[i]) && joinsBackward(jt[q]);
-    forms[i] = prev && next ? "medi" : prev ? "fina" : next ? "init" : "isol";
-  }
-  return forms;
-}
-
-// Follows the reported substitutions to keep, per glyph, the character it
-// came from.
-struct CharTracker {
-  std::vector<int> charOf;
-  std::vector<int> components;
-  static int Proc(void* data, int index, int event, int count) {
-    auto* t = static_cast<CharTracker*>(data);
-    std::vector<int>& c = t->charOf;
-    switch (event) {
-      case kZuOTEventMultiple:
-        if (count == 0) c.erase(c.begin() + index);
-        else c.insert(c.begin() + index, size_t(count - 1), c[size_t(index)]);
-        break;
-      case kZuOTEventLigatureStart:
-        if (count > 1) t->components.clear();
-        t->components.push_back(index);
-        break;
-      case kZuOTEventLigatureEnd:
-        t->components.push_back(index);
-        for (size_t k = t->components.size(); k-- > 1;) c.erase(c.begin() + t->components[k]);
-        t->components.clear();
-        break;
-      default:
-        break;
-    }
-    return 0;
-  }
-};
-
-int Stage(const zuhost::FontFile& font, std::vector<ZuRealGlyphPoint>& g, int* count,
-          const std::vector<std::string>& tags, const std::vector<int>& ranges,
-          CharTracker* tracker = nullptr) {
-  ZuOTCallbacks cb{&CharTracker::Proc, nullptr, tracker, 0};
-  return hosttest::Substitute(font, g, count, hosttest::Tags(tags), "arab", ranges,
-                              tracker ? &cb : nullptr);
-}
 
 class HarfBuzzArabic : public ::testing::TestWithParam<const char*> {};
 
@@ -103,8 +17,8 @@ TEST_P(HarfBuzzArabic, StagedShapingAlike) {
   std::string path = GetParam();
   auto font = zuhost::FontFile::Open(path);
   if (!font) ZU_SKIP_MISSING() << path << " is not installed";
-  std::map<uint32_t, char> types = JoiningTypes();
-  if (types.empty()) ZU_SKIP_MISSING() << "ArabicShaping.txt is not installed";
+  const zuhost::ArabicJoining& joining = zuhost::ArabicJoining::Debian();
+  if (joining.Empty()) ZU_SKIP_MISSING() << "ArabicShaping.txt is not installed";
   const std::u32string texts[] = {
       U"\u0628\u0633\u0645 \u0627\u0644\u0644\u0647 \u0627\u0644\u0631\u062D\u0645\u0646 \u0627\u0644\u0631\u062D\u064A\u0645",
       U"\u0643\u062A\u0628\u064E \u0645\u064F\u062D\u064E\u0645\u0651\u064E\u062F\u064C \u0644\u0627 \u0644\u0623",
@@ -118,39 +32,11 @@ TEST_P(HarfBuzzArabic, StagedShapingAlike) {
     hosttest::Shaped hb = hosttest::ShapeHarfBuzz(path, text, HB_DIRECTION_RTL, HB_SCRIPT_ARABIC);
 
     // The host, stage by stage.
-    std::vector<ZuRealGlyphPoint> g(text.size() * 4 + 16);
-    hosttest::FillGlyphs(*font, text, g);
-    int count = int(text.size());
-    ASSERT_EQ(Stage(*font, g, &count, {"rvrn"}, {}), 0);
-    ASSERT_EQ(Stage(*font, g, &count, {"stch", "rtla", "rtlm"}, {}), 0);
-    CharTracker tracker;
-    for (int i = 0; i < count; ++i) tracker.charOf.push_back(i);
-    ASSERT_EQ(Stage(*font, g, &count, {"ccmp", "locl"}, {}, &tracker), 0);
-    ASSERT_EQ(int(tracker.charOf.size()), count);
-    std::vector<std::string> charForms = Forms(types, text);
-    for (const char* form : {"isol", "fina", "medi", "init"}) {
-      // Glyphs take the joining form of the character they came from.
-      std::vector<std::string> forms;
-      for (int c : tracker.charOf) forms.push_back(charForms[size_t(c)]);
-      std::vector<std::string> tags;
-      std::vector<int> ranges;
-      for (int i = 0; i < count;) {
-        if (forms[size_t(i)] != form) { ++i; continue; }
-        int j = i;
-        while (j + 1 < count && forms[size_t(j + 1)] == form) ++j;
-        tags.push_back(form);
-        ranges.push_back(i);
-        ranges.push_back(j);
-        i = j + 1;
-      }
-      if (!tags.empty()) {
-        ASSERT_EQ(Stage(*font, g, &count, tags, ranges, &tracker), 0);
-      }
-      ASSERT_EQ(int(tracker.charOf.size()), count);
-    }
-    ASSERT_EQ(Stage(*font, g, &count, {"rlig"}, {}), 0);
-    ASSERT_EQ(Stage(*font, g, &count, {"rclt", "calt"}, {}), 0);
-    ASSERT_EQ(Stage(*font, g, &count, {"mset", "liga", "clig"}, {}), 0);
+    std::vector<ZuRealGlyphPoint> g;
+    std::vector<int> charOf;
+    ASSERT_TRUE(zuhost::SubstituteArabic(*font, text, &g, &charOf)) << path;
+    ASSERT_EQ(charOf.size(), g.size());
+    int count = int(g.size());
     std::vector<int> glyphs;
     for (int i = 0; i < count; ++i) glyphs.push_back(g[size_t(i)].fGlyphID);
     ASSERT_EQ(glyphs, hb.glyphs) << path << " text " << (&t - texts);
