@@ -39,7 +39,8 @@ TEST(Segments, LeadingAndTrailingWordSpacesTakeTheEngineSpaceWidth) {
   e.engine.fSpaceWidth = 300;  // 3 at size 10
   // Default clusters: each space a space cluster of advance 5.
   ASSERT_EQ(e.Compose(U"  \u0628\u0644 "), 5);
-  EXPECT_EQ(e.Types(), (std::vector<int>{2, 2, 0, 0, 2}));
+  // The space ending the line's one tab area is a trailing space.
+  EXPECT_EQ(e.Types(), (std::vector<int>{2, 2, 0, 0, 8}));
   ASSERT_EQ(e.C().fSegments.Size(), 1);
   std::vector<float> advances;
   for (int j = 0; j < 5; ++j) advances.push_back(e.C().fSegmentStrikes[j].fAdvance);

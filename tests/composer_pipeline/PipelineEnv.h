@@ -46,7 +46,6 @@ class Probe : public CalyraImpl {
   using CalyraImpl::fWidth;
   using CalyraImpl::fSegments;
   using CalyraImpl::fSegmentStrikes;
-  using CalyraImpl::fGlyphWidths;
   using CalyraImpl::fDiacXOffsets;
   using CalyraImpl::fDiacYOffsets;
   using CalyraImpl::NextInputSlice;

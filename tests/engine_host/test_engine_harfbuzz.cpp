@@ -226,8 +226,10 @@ TEST_F(EngineOnHost, FontsAndTheirSigns) {
        {0x0600, 0x0601, 0x0602, 0x0603, 0x0604, 0x0605, 0x06DD}, true},
       {"/usr/share/fonts/opentype/lateef/Lateef-Regular.ttf",
        {0x0600, 0x0601, 0x0602, 0x0603, 0x0604, 0x0605, 0x06DD}, true},
+      // Its OpenType tables compose the signs (its Graphite tables, which
+      // the reference host does not read, leave them plain).
       {"/usr/share/fonts/truetype/harmattan/Harmattan-Regular.ttf",
-       {0x0600, 0x0601, 0x0602, 0x0603, 0x0604, 0x0605, 0x06DD}, false},
+       {0x0600, 0x0601, 0x0602, 0x0603, 0x0604, 0x0605, 0x06DD}, true},
       {kNotoNaskhArabic, {0x0600, 0x0601, 0x0602, 0x0603, 0x0604, 0x06DD}, true},
       {"/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf",
        {0x0600, 0x0601, 0x0602, 0x0603, 0x0604, 0x06DD}, true},
