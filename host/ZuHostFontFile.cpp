@@ -385,7 +385,7 @@ std::string FontFile::GlyphName(int32_t glyph) const {
 
 void FontFile::MetricsEm(float* ascent, float* descent, float* leading) const {
   float u = float(fUnitsPerEm);
-  *ascent = float(fAscender) / u;
+  *ascent = -float(fAscender) / u;
   *descent = float(-fDescender) / u;
   int gap = fHeight - (fAscender - fDescender);
   *leading = float(gap > 0 ? gap : 0) / u;

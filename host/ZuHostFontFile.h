@@ -46,7 +46,9 @@ class FontFile {
   // Ink box in em, y down (left, top, right, bottom); false for glyphs out
   // of range.
   bool BoxEm(int32_t glyph, float* left, float* top, float* right, float* bottom) const;
-  // Ascent and descent (both positive), leading, in em.
+  // Ascent (y down like the boxes, so negative), descent (positive) and
+  // leading, in em: the library's font takes the ascent negated as the
+  // height above the baseline.
   void MetricsEm(float* ascent, float* descent, float* leading) const;
   // The glyph's name from the font ("post" or CFF names), "gidN" when the
   // font names it not; empty for glyphs out of range.

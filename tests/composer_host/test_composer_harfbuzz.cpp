@@ -94,5 +94,21 @@ TEST_F(ComposerOnHost, LatinGreekCyrillicMatchHarfBuzz) {
   }
 }
 
+// The line's ascent and descent on the reference host are the font's
+// heights above and below the baseline at the line's size (DejaVu Sans:
+// ascender 1901, descender -483 of 2048 units), both positive: the host
+// answers the ascent y down, as its glyph boxes.
+TEST_F(ComposerOnHost, LineMetricsAreTheFontsHeights) {
+  if (!std::filesystem::exists(kFonts[0])) {
+    ZU_SKIP_MISSING() << kFonts[0] << " is missing (fonts-dejavu-core)";
+  }
+  ASSERT_EQ(fAccess.AddPath(kFonts[0]), 1);
+  ZuFontDict* font = fAccess.FindFont("DejaVu Sans");
+  ASSERT_NE(font, nullptr);
+  ComposeLine(font, U"Hxg");
+  EXPECT_NEAR(fComposer->GetAscent(), 1901.0f / 2048, 1e-4);
+  EXPECT_NEAR(fComposer->GetDescent(), 483.0f / 2048, 1e-4);
+}
+
 }  // namespace
 #endif

@@ -78,7 +78,7 @@ TEST_F(FontAccess, MappingAndMetrics) {
   EXPECT_NE(access.ZuGetGlyphWidth(inst, -5, &width), 0);
   float ascent, descent, leading;
   ASSERT_EQ(access.ZuGetFontMetrics(font, &ascent, &descent, &leading), 0);
-  EXPECT_GT(ascent, 0.7f);
+  EXPECT_LT(ascent, -0.7f);  // y down, as the boxes
   EXPECT_GT(descent, 0.1f);
   EXPECT_EQ(access.ZuGetNumGlyphs(font), zuhost::HostFontAccess::FileOf(font)->NumGlyphs());
 
