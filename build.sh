@@ -23,6 +23,7 @@ PACKAGES=(
   python3-fonttools libharfbuzz-dev libharfbuzz-bin libpng-dev
   fonts-sil-scheherazade fonts-sil-ezra culmus
   fonts-thai-tlwg fonts-lao fonts-khmeros fonts-sil-mondulkiri
+  fonts-lohit-deva fonts-lohit-orya
 )
 
 # Only for `./build.sh fuzz`: clang and its libFuzzer runtime.

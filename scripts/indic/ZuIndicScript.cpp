@@ -2,6 +2,7 @@
 
 #include "composer/CalyraFont.h"
 #include "composer/CalyraImpl.h"
+#include "scripts/indic/ZuDevanagariScript2.h"
 #include "zuvari/ZuOTFeatureInfo.h"
 
 namespace {
@@ -9,9 +10,9 @@ const ZuOTTag kIndicMarkTags[2] = {ZuMakeOTTag("abvm"), ZuMakeOTTag("blwm")};
 constexpr unsigned int kZWJ = 0x200D, kZWNJ = 0x200C;
 }  // namespace
 
-// Filled by the node model's own files (the second Devanagari engine and
-// its queues); all null while that model is not built in.
-ZuIndicNodeModel gZuIndicNodeModel = {nullptr, nullptr, nullptr};
+// The node model's own files: the second Devanagari engine and its queues.
+ZuIndicNodeModel gZuIndicNodeModel = {&MakeZuDevanagariScript2, &CreateIndicQueues,
+                                      &DeleteIndicQueues};
 
 const ZuOTTag ZuIndicScript::gTAG_nukt = ZuMakeOTTag("nukt");
 const ZuOTTag ZuIndicScript::gTAG_blwf = ZuMakeOTTag("blwf");

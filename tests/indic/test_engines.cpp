@@ -141,9 +141,14 @@ INSTANTIATE_TEST_SUITE_P(Indic, VersionChoice, ::testing::ValuesIn(kVersionCases
                            return std::string(info.param.fName);
                          });
 
-// Until the node model registers its engine, a font with "rkrf" under
-// "dev2" keeps the first Devanagari engine.
+// Without a node-model engine registered, a font with "rkrf" under "dev2"
+// keeps the first Devanagari engine.
 TEST(IndicEngines, WithoutTheNodeModelTheFirstDevanagariEngineStays) {
+  struct NoNodeModel {
+    ZuScriptMaker fSaved = gZuIndicNodeModel.fMakeDevanagari2;
+    NoNodeModel() { gZuIndicNodeModel.fMakeDevanagari2 = nullptr; }
+    ~NoNodeModel() { gZuIndicNodeModel.fMakeDevanagari2 = fSaved; }
+  } noNodeModel;
   Env env;
   env.fComposer->SetFont(env.Add(VersionFont(kVersionCases[0], true), 9), 10);
   env.SetText(kVersionCases[0].fText);

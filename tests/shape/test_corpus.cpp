@@ -412,7 +412,8 @@ TEST(ShapeCorpus, CommittedCorpus) {
   EXPECT_EQ(rows, (std::set<std::string>{"normalisation", "fallback-marks", "space-width", "palt",
                                          "abvm", "blwm", "rtl-placement", "joining-from-font-forms",
                                          "calt-with-forms", "stch-mset", "zwj-space",
-                                         "syriac-letter-set", "syllable-clusters"}));
+                                         "syriac-letter-set", "syllable-clusters",
+                                         "indic-written-dotted-circle"}));
 }
 
 }  // namespace

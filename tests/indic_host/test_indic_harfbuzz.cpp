@@ -1,0 +1,191 @@
+// Indic words composed on the reference host with Debian's fonts against
+// HarfBuzz (an oracle of this test only), glyphs and clusters. HarfBuzz
+// takes a font's newer script tag when it has both, so it shapes a copy of
+// the font that keeps only the tag the engine asked for; its agreement on
+// the unmodified font is printed beside. For the node-model fonts every
+// word agrees but for the listed differences, each with its reason, and a
+// listed one that agrees now fails too; for the cluster-model engines the
+// agreement is printed and every word must compose to a verified log.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ZuComposerOnHost.h"
+#include "ZuSkip.h"
+
+#ifdef ZU_HAVE_HARFBUZZ
+#include <hb.h>
+
+#include "HarfBuzzGlyphs.h"
+
+namespace {
+
+using hosttest::Glyphs;
+using hosttest::Show;
+using hosttest::ToClustersOf;
+
+Glyphs HarfBuzz(const std::string& path, const std::u32string& text, hb_script_t script) {
+  return hosttest::HarfBuzzSubstitution(path, text, script);
+}
+
+#ifndef ZU_INDIC_COPIES_DIR
+#define ZU_INDIC_COPIES_DIR "."
+#endif
+const std::string kCopies = ZU_INDIC_COPIES_DIR;
+const std::string kNoto = "/usr/share/fonts/truetype/noto/";
+
+struct Font {
+  std::string fPath;     // what the composer composes with
+  std::string fCopy;     // the single-script copy HarfBuzz shapes
+  const char* fName;     // PostScript name of fPath
+  const char* fPackage;  // Debian package
+  bool fNodeModel;       // the second Devanagari engine runs: strict
+};
+
+struct Script {
+  const char* fName;
+  hb_script_t fHarfBuzz;
+  std::vector<Font> fFonts;
+  std::vector<std::u32string> fWords;
+};
+
+std::string Copy(const std::string& stem, const char* tag) {
+  return kCopies + "/" + stem + "-" + tag + ".ttf";
+}
+
+const std::vector<std::u32string> kDevanagari = {
+    U"नमस्ते", U"हिन्दी", U"कर्म", U"प्रकाश", U"क्षत्रिय", U"श्री", U"अंग", U"ट्रेन",
+    U"किताब", U"भारत", U"विद्यालय", U"संस्कृत", U"ज्ञान", U"धर्म", U"राष्ट्र", U"स्त्री",
+    U"उद्देश्य", U"पृथ्वी", U"कृपया", U"शुभकामना", U"महत्त्वपूर्ण", U"आत्मा", U"द्वार",
+    U"शब्द", U"चिह्न", U"ऋषि", U"हृदय", U"दर्शन", U"कार्यक्रम", U"विश्वविद्यालय",
+    // The engine's own clusters: reph, RA + virama + ZWJ, rakar, ZWNJ, a
+    // pre-base matra, a lone matra, a bounding conjunct, a vowel with a
+    // modifier.
+    U"र्क", U"र्\u200Dक", U"क्र", U"क्\u200Cख", U"कि", U"े", U"द्द", U"अं",
+};
+
+const Script kScripts[] = {
+    {"Devanagari",
+     HB_SCRIPT_DEVANAGARI,
+     {{kNoto + "NotoSansDevanagari-Regular.ttf", Copy("NotoSansDevanagari-Regular", "dev2"),
+       "NotoSansDevanagari-Regular", "fonts-noto-core", true},
+      {kNoto + "NotoSerifDevanagari-Regular.ttf", Copy("NotoSerifDevanagari-Regular", "dev2"),
+       "NotoSerifDevanagari-Regular", "fonts-noto-core", true},
+      // Without "dev2" the cluster-model engine runs.
+      {Copy("NotoSansDevanagari-Regular", "deva"), Copy("NotoSansDevanagari-Regular", "deva"),
+       "NotoSansDevanagari-Regular-deva", "fonts-noto-core, python3-fonttools", false},
+      // Its "dev2" lacks "rkrf": the cluster-model engine asks for "deva".
+      {"/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf",
+       Copy("Lohit-Devanagari", "deva"), "Lohit-Devanagari", "fonts-lohit-deva", false}},
+     kDevanagari},
+    {"Bengali",
+     HB_SCRIPT_BENGALI,
+     {{kNoto + "NotoSansBengali-Regular.ttf", Copy("NotoSansBengali-Regular", "beng"),
+       "NotoSansBengali-Regular", "fonts-noto-core", false},
+      {kNoto + "NotoSerifBengali-Regular.ttf", Copy("NotoSerifBengali-Regular", "beng"),
+       "NotoSerifBengali-Regular", "fonts-noto-core", false}},
+     {U"বাংলা", U"ভাষা", U"কর্ম", U"প্রকাশ", U"ক্ষমা", U"স্কুল", U"বিদ্যালয়", U"রাষ্ট্র",
+      U"শ্রী", U"কৌশল", U"কোথায়", U"জ্ঞান", U"সত্য", U"ধন্যবাদ", U"আমার", U"উৎসব",
+      U"কে কে", U"আমি।", U"ক্র", U"ক্য", U"র্ক"}},
+    {"Gurmukhi",
+     HB_SCRIPT_GURMUKHI,
+     {{kNoto + "NotoSansGurmukhi-Regular.ttf", Copy("NotoSansGurmukhi-Regular", "guru"),
+       "NotoSansGurmukhi-Regular", "fonts-noto-core", false},
+      {kNoto + "NotoSerifGurmukhi-Regular.ttf", Copy("NotoSerifGurmukhi-Regular", "guru"),
+       "NotoSerifGurmukhi-Regular", "fonts-noto-core", false}},
+     {U"ਪੰਜਾਬੀ", U"ਗੁਰਮੁਖੀ", U"ਪ੍ਰਕਾਸ਼", U"ਸਿੱਖ", U"ਕਿਤਾਬ", U"ਧੰਨਵਾਦ", U"ਸ੍ਰੀ", U"ਦੁਨੀਆ",
+      U"ਪਿਆਰ", U"ਕ੍ਰਿਸ਼ਨ", U"ਸਵਾਗਤ"}},
+    {"Gujarati",
+     HB_SCRIPT_GUJARATI,
+     {{kNoto + "NotoSansGujarati-Regular.ttf", Copy("NotoSansGujarati-Regular", "gujr"),
+       "NotoSansGujarati-Regular", "fonts-noto-core", false},
+      {kNoto + "NotoSerifGujarati-Regular.ttf", Copy("NotoSerifGujarati-Regular", "gujr"),
+       "NotoSerifGujarati-Regular", "fonts-noto-core", false}},
+     {U"ગુજરાતી", U"ભાષા", U"કર્મ", U"પ્રકાશ", U"ક્ષમા", U"શ્રી", U"વિદ્યાલય", U"રાષ્ટ્ર",
+      U"ધન્યવાદ", U"સ્વાગત", U"કિતાબ", U"આભાર", U"છું।"}},
+    {"Oriya",
+     HB_SCRIPT_ORIYA,
+     {// Only "ory2": the second Oriya engine.
+      {kNoto + "NotoSansOriya-Regular.ttf", Copy("NotoSansOriya-Regular", "ory2"),
+       "NotoSansOriya-Regular", "fonts-noto-core", false},
+      // Its "ory2" lacks "haln": the first Oriya engine asks for "orya".
+      {"/usr/share/fonts/truetype/lohit-oriya/Lohit-Odia.ttf", Copy("Lohit-Odia", "orya"),
+       "Lohit-Odia", "fonts-lohit-orya", false}},
+     {U"ଓଡ଼ିଆ", U"ଭାଷା", U"କର୍ମ", U"ପ୍ରକାଶ", U"କ୍ଷମା", U"ଶ୍ରୀ", U"ବିଦ୍ୟାଳୟ", U"ରାଷ୍ଟ୍ର",
+      U"ଧନ୍ୟବାଦ", U"କୌଣସି", U"କୋଣ", U"ଦୈ", U"ମୁଁ।"}},
+};
+
+// The node-model fonts' differences, by font and word index, with reasons.
+const char* const kJoinerGlyph =
+    "the node model gives ZWNJ no glyph; HarfBuzz keeps it as an invisible glyph";
+const char* const kGroupMapping =
+    "the node model logs a cluster as one group of its characters and glyphs, so a "
+    "glyph inside it maps to the characters in proportion, here to one before the "
+    "character where HarfBuzz's cluster of that glyph starts; the glyphs agree";
+std::map<std::string, const char*> NodeModelDifferences() {
+  std::map<std::string, const char*> table;
+  for (const char* font : {"NotoSansDevanagari-Regular", "NotoSerifDevanagari-Regular"}) {
+    table[std::string(font) + ":33"] = kJoinerGlyph;
+    for (int word : {0, 1, 11, 16, 17, 20, 21, 23, 31})
+      table[std::string(font) + ":" + std::to_string(word)] = kGroupMapping;
+  }
+  return table;
+}
+const std::map<std::string, const char*> kDifferences = NodeModelDifferences();
+
+class IndicOnHost : public ZuComposerOnHost {};
+
+TEST_F(IndicOnHost, WordsMatchHarfBuzzOnTheEnginesScript) {
+  std::set<std::string> seen;
+  for (const Script& script : kScripts) {
+    for (const Font& font : script.fFonts) {
+      if (!std::filesystem::exists(font.fPath) || !std::filesystem::exists(font.fCopy)) {
+        ZU_NOTE_MISSING() << font.fPath << " or its copy is missing (" << font.fPackage << ")";
+        continue;
+      }
+      ZuFontDict* dict = fAccess.FindFont(font.fName);
+      if (!dict) {
+        ASSERT_GE(fAccess.AddPath(font.fPath), 1) << font.fPath;
+        dict = fAccess.FindFont(font.fName);
+      }
+      ASSERT_NE(dict, nullptr) << font.fName;
+      bool copied = font.fCopy != font.fPath;
+      int agree = 0, agreeOriginal = 0;
+      for (size_t k = 0; k < script.fWords.size(); ++k) {
+        const std::u32string& word = script.fWords[k];
+        Composed line = ComposeLine(dict, word);
+        ASSERT_FALSE(line.ids.empty()) << font.fName << ":" << k;
+        Glyphs ours{line.ids, line.clusters};
+        Glyphs theirs = HarfBuzz(font.fCopy, word, script.fHarfBuzz);
+        Glyphs original = copied ? HarfBuzz(font.fPath, word, script.fHarfBuzz) : theirs;
+        Glyphs forOriginal = ours;
+        ToClustersOf(ours, theirs);
+        ToClustersOf(forOriginal, original);
+        agreeOriginal += forOriginal == original;
+        std::string key = std::string(font.fName) + ":" + std::to_string(k);
+        auto listed = kDifferences.find(key);
+        if (ours == theirs) {
+          ++agree;
+          EXPECT_EQ(listed, kDifferences.end()) << key << " is listed but agrees now";
+        } else if (font.fNodeModel) {
+          EXPECT_NE(listed, kDifferences.end())
+              << key << " differs: ours " << Show(ours) << " HarfBuzz " << Show(theirs);
+          if (listed != kDifferences.end()) seen.insert(key);
+        }
+      }
+      std::printf("%s %s: %d of %zu words agree with HarfBuzz on the copy, %d on the "
+                  "unmodified font\n",
+                  script.fName, font.fName, agree, script.fWords.size(), agreeOriginal);
+    }
+  }
+  EXPECT_EQ(seen.size(), kDifferences.size()) << "every listed difference was met";
+}
+
+}  // namespace
+#endif
