@@ -71,6 +71,7 @@ struct VersionCase {
 const VersionCase kVersionCases[] = {
     {"Devanagari", 9, U"\u0915\u094D\u0937", 0x0900, "rkrf", "dev2", "deva"},
     {"Oriya", 12, U"\u0B15\u0B4D\u0B37", 0x0B00, "haln", "ory2", "orya"},
+    {"Malayalam", 17, U"\u0D15\u0D4D\u0D37", 0x0D00, "pref", "mlm2", "mlym"},
 };
 
 FakeFont VersionFont(const VersionCase& k, bool second) {
