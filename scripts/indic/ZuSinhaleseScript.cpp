@@ -20,15 +20,7 @@ unsigned int ZuSinhaleseScript::GetIndicMatraPosition(int blockBase, int matra, 
 }
 
 int ZuSinhaleseScript::ParseAksara(int index) {
-  fHead = fBase = fPostList = fBelowList = -1;
-  fMatra = fMatraPre = fMatraBelow = fMatraAbove = fMatraPost = fMatraExtra = 0;
-  fVowelModifier = fOtherModifier = fVisarga = fStressMark = 0;
-  fIndependentVowel = 0;
-  fHasReph = false;
-  fBlockBase = 0;
-  fNodes.Resize(0);
-  fClusterKind = kIndicClusterNone;
-  fClusterStart = index;
+  ResetCluster(index);
   int i = index;
   unsigned int ch = 0;
   unsigned short t = 0;

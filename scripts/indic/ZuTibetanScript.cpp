@@ -8,29 +8,11 @@
 using namespace zuindic;
 
 namespace {
-constexpr unsigned int kZWJ = 0x200D, kZWNJ = 0x200C;
 const ZuOTTag kLocl = ZuMakeOTTag("locl");
 const ZuOTTag kCcmp = ZuMakeOTTag("ccmp");
 }  // namespace
 
-bool ZuTibetanScript::GetIndicCharType(int index, unsigned int& ch, unsigned short& category) {
-  CalyraImpl* c = fShaper;
-  if (!c || index < 0) return false;
-  if (index >= c->CurrentRunStart() + c->CurrentRunCount()) {
-    if (index < c->GetUnicodeSize()) {
-      ch = c->GetUnicode(index);
-      if (ch == 0x20) fWordStart = true;
-    }
-    return false;
-  }
-  ch = c->GetUnicode(index);
-  if (ch == 0x20) fWordStart = true;
-  if (ch == kZWJ || ch == kZWNJ) {
-    category = kIndicJoiner;
-    return fBlockBase != 0;
-  }
-  float scale = 1.0f;
-  if (!c->GetAdjustedCodeInfo(ch, index, scale)) return false;
+bool ZuTibetanScript::BlockCategory(unsigned int ch, unsigned short& category) {
   if (ch < 0x0F00 || ch > 0x0FFE) return false;
   fBlockBase = 0x0F00;
   category = uint16_t(TibetanCategoryOf(int(ch - 0x0F00)));
@@ -73,16 +55,8 @@ bool ZuTibetanScript::AppendToStack(unsigned int ch, bool below) {
 }
 
 int ZuTibetanScript::ParseAksara(int index) {
-  fHead = fBase = fPostList = fBelowList = -1;
+  ResetCluster(index);
   fStackEnd = -1;
-  fMatra = fMatraPre = fMatraBelow = fMatraAbove = fMatraPost = fMatraExtra = 0;
-  fVowelModifier = fOtherModifier = fVisarga = fStressMark = 0;
-  fIndependentVowel = 0;
-  fHasReph = false;
-  fBlockBase = 0;
-  fNodes.Resize(0);
-  fClusterKind = kIndicClusterNone;
-  fClusterStart = index;
   int i = index;
   unsigned int ch = 0;
   unsigned short t = 0;

@@ -16,7 +16,7 @@ class ZuTibetanScript : public ZuIndicScript {
   const char* GetOTScriptTag() const override { return "tibt"; }
 
   // The whole block U+0F00..U+0FFE reads one table.
-  bool GetIndicCharType(int index, unsigned int& ch, unsigned short& category) override;
+  bool BlockCategory(unsigned int ch, unsigned short& category) override;
   short GetIndicLetterCategory(int offset) override;
   // U+0F80 stands above; U+0F81 is U+0F71 below and U+0F80 above.
   unsigned int GetIndicMatraPosition(int blockBase, int matra, int part) override;
