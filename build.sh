@@ -23,7 +23,7 @@ PACKAGES=(
   python3-fonttools libharfbuzz-dev libharfbuzz-bin libpng-dev
   fonts-sil-scheherazade fonts-sil-ezra culmus fonts-hosny-amiri fonts-sil-lateef fonts-sil-harmattan
   fonts-thai-tlwg fonts-lao fonts-khmeros fonts-sil-mondulkiri
-  fonts-lohit-deva fonts-lohit-orya
+  fonts-lohit-deva fonts-lohit-orya fonts-tibetan-machine fonts-sil-padauk
 )
 
 # Only for `./build.sh fuzz`: clang and its libFuzzer runtime.

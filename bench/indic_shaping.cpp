@@ -1,7 +1,8 @@
-// Composed Devanagari (Noto Sans Devanagari: the node-model engine) and
-// Bengali (Noto Sans Bengali: the cluster-model engine) lines on the
-// reference host, beside HarfBuzz's hb_shape of the same line. After the
-// runs the ratio of the two times is printed per line.
+// Composed Devanagari (Noto Sans Devanagari: the node-model engine),
+// Bengali (Noto Sans Bengali: the cluster-model engine), Tamil, Malayalam,
+// Sinhala and Tibetan lines on the reference host, beside HarfBuzz's
+// hb_shape of the same line. After the runs the ratio of the two times is
+// printed per line.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -45,6 +46,33 @@ const LineFont kLines[] = {
      U"বাংলা ভাষা কর্ম প্রকাশ ক্ষমা স্কুল বিদ্যালয় রাষ্ট্র শ্রী কৌশল ",
 #ifdef ZU_HAVE_HARFBUZZ
      HB_SCRIPT_BENGALI
+#endif
+    },
+    {"Tamil", "NotoSansTamil-Regular", "/usr/share/fonts/truetype/noto/NotoSansTamil-Regular.ttf",
+     U"தமிழ் மொழி கொண்டு வேண்டும் க்ஷேத்திரம் பொருள் நாட்டு ஸ்ரீ கோயில் ",
+#ifdef ZU_HAVE_HARFBUZZ
+     HB_SCRIPT_TAMIL
+#endif
+    },
+    {"Malayalam", "NotoSansMalayalam-Regular",
+     "/usr/share/fonts/truetype/noto/NotoSansMalayalam-Regular.ttf",
+     U"മലയാളം ഭാഷ ക്രമം പ്രകാശം കേരളം വിദ്യാലയം രാഷ്ട്രം കൊണ്ടു ",
+#ifdef ZU_HAVE_HARFBUZZ
+     HB_SCRIPT_MALAYALAM
+#endif
+    },
+    {"Sinhala", "NotoSansSinhala-Regular",
+     "/usr/share/fonts/truetype/noto/NotoSansSinhala-Regular.ttf",
+     U"සිංහල භාෂාව ශ්‍රී ලංකාව කොළඹ ප්‍රකාශ විද්‍යාලය ",
+#ifdef ZU_HAVE_HARFBUZZ
+     HB_SCRIPT_SINHALA
+#endif
+    },
+    {"Tibetan", "NotoSerifTibetan-Regular",
+     "/usr/share/fonts/truetype/noto/NotoSerifTibetan-Regular.ttf",
+     U"བོད་ཡིག་ བཀྲ་ཤིས་ བདེ་ལེགས། སྒྲུབ་ རྒྱལ་ཁབ་ ",
+#ifdef ZU_HAVE_HARFBUZZ
+     HB_SCRIPT_TIBETAN
 #endif
     },
 };
@@ -109,7 +137,7 @@ void BM_ComposeIndicLine(benchmark::State& state) {
   state.SetLabel(f.fName);
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(c.fText.size()));
 }
-BENCHMARK(BM_ComposeIndicLine)->Arg(0)->Arg(1);
+BENCHMARK(BM_ComposeIndicLine)->DenseRange(0, 5);
 
 #ifdef ZU_HAVE_HARFBUZZ
 struct Peer {
@@ -148,7 +176,7 @@ void BM_HarfBuzzIndicLine(benchmark::State& state) {
   state.SetLabel(f.fName);
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(p.fText.size()));
 }
-BENCHMARK(BM_HarfBuzzIndicLine)->Arg(0)->Arg(1);
+BENCHMARK(BM_HarfBuzzIndicLine)->DenseRange(0, 5);
 #endif
 
 }  // namespace

@@ -13,12 +13,19 @@
 #include "composer/engines/ZuUnknownScript.h"
 #include "scripts/ZuHebrewScript.h"
 #include "scripts/indic/ZuBengaliScript.h"
+#include "scripts/indic/ZuBurmeseScript.h"
 #include "scripts/indic/ZuDevanagariScript.h"
 #include "scripts/indic/ZuGujaratiScript.h"
 #include "scripts/indic/ZuGurmukhiScript.h"
 #include "scripts/indic/ZuIndicScript.h"
+#include "scripts/indic/ZuKannadaScript.h"
+#include "scripts/indic/ZuMalayalamScript.h"
 #include "scripts/indic/ZuOriyaScript.h"
 #include "scripts/indic/ZuOriyaScript2.h"
+#include "scripts/indic/ZuSinhaleseScript.h"
+#include "scripts/indic/ZuTamilScript.h"
+#include "scripts/indic/ZuTeluguScript.h"
+#include "scripts/indic/ZuTibetanScript.h"
 #include "scripts/joining/ZuArabicScript.h"
 #include "scripts/joining/ZuSyriacScript.h"
 #include "scripts/sea/ZuKhmerScript.h"
@@ -55,9 +62,16 @@ constexpr EngineLine kEngineLines[] = {
     {11, &MakeZuGujaratiScript},
     {12, &MakeZuOriyaScript},
     {13, &MakeZuBengaliScript},
+    {14, &MakeZuTamilScript},
+    {15, &MakeZuTeluguScript},
+    {16, &MakeZuKannadaScript},
+    {17, &MakeZuMalayalamScript},
+    {18, &MakeZuSinhaleseScript},
+    {19, &MakeZuBurmeseScript},
     {20, &MakeZuKhmerScript},
     {21, &MakeZuThaiScript},
     {22, &MakeZuLaotianScript},
+    {26, &MakeZuTibetanScript},
     {27, &MakeZuMongolianScript},
     {86, &MakeZuSyriacScript},
     {87, &MakeZuThaanaScript},
@@ -78,7 +92,7 @@ ZuScriptEngineTable gZuScriptEngines = BuildEngineTable();
 ZuScriptVersionLine gZuScriptVersions[kZuScriptVersionLines] = {
     {9, ZuMakeOTTag("rkrf"), "dev2", &MakeZuNodeModelDevanagari, "deva"},
     {12, ZuMakeOTTag("haln"), "ory2", &MakeZuOriyaScript2, "orya"},
-    {17, ZuMakeOTTag("pref"), "mlm2", nullptr, "mlym"},
+    {17, ZuMakeOTTag("pref"), "mlm2", &MakeZuMalayalamScript2, "mlym"},
 };
 
 ZuScriptList::~ZuScriptList() {

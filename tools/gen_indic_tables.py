@@ -95,12 +95,14 @@ def read_tables(path):
                 t["ranges"].append((int(fields[0], 16), int(fields[1], 16),
                                     int(fields[2], 0)))
             elif fields[0] == "split":
-                if len(fields) != 6 or fields[2] not in POSITIONS or fields[4] not in POSITIONS:
+                pairs = list(zip(fields[2::2], fields[3::2]))
+                if (len(fields) not in (6, 8) or
+                        any(position not in POSITIONS for position, _ in pairs)):
                     raise DataError("line %d: want split OFFSET POSITION CODE POSITION CODE"
-                                    % number)
+                                    " [POSITION CODE]" % number)
                 row = matra_row(t, int(fields[1], 16), number)
-                row[POSITIONS[fields[2]]] = int(fields[3], 16)
-                row[POSITIONS[fields[4]]] = int(fields[5], 16)
+                for position, code in pairs:
+                    row[POSITIONS[position]] = int(code, 16)
             else:
                 if len(fields) != 3 or fields[0] not in POSITIONS:
                     raise DataError("line %d: want POSITION FIRST LAST" % number)

@@ -93,7 +93,7 @@ bool ZuIndicScript::StoreModifier(unsigned int ch, unsigned short type) {
   return true;
 }
 
-int ZuIndicScript::ParseAksara(int index) {
+void ZuIndicScript::ResetCluster(int index) {
   fHead = fBase = fPostList = fBelowList = -1;
   fMatra = fMatraPre = fMatraBelow = fMatraAbove = fMatraPost = fMatraExtra = 0;
   fVowelModifier = fOtherModifier = fVisarga = fStressMark = 0;
@@ -103,6 +103,10 @@ int ZuIndicScript::ParseAksara(int index) {
   fNodes.Resize(0);
   fClusterKind = kIndicClusterNone;
   fClusterStart = index;
+}
+
+int ZuIndicScript::ParseAksara(int index) {
+  ResetCluster(index);
   int i = index;
   unsigned int ch = 0;
   unsigned short t = 0;

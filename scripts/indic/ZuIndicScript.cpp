@@ -75,6 +75,10 @@ bool ZuIndicScript::GetIndicCharType(int index, unsigned int& ch, unsigned short
   }
   float scale = 1.0f;
   if (!c->GetAdjustedCodeInfo(ch, index, scale)) return false;
+  return BlockCategory(ch, category);
+}
+
+bool ZuIndicScript::BlockCategory(unsigned int ch, unsigned short& category) {
   // Only the BMP blocks U+0900..U+10FF are Indic.
   if (ch > 0xFFFF) return false;
   uint32_t block = ch & 0xFF80;

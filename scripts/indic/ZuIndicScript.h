@@ -151,6 +151,9 @@ class ZuIndicScript : public ZuScript {
   // for a character of another block, one without code information or of
   // category 0 (and for a joiner that would start a cluster).
   virtual bool GetIndicCharType(int index, unsigned int& ch, unsigned short& category);
+  // The last step of GetIndicCharType, for the adjusted character: its
+  // block (a cluster never mixes blocks) and category.
+  virtual bool BlockCategory(unsigned int ch, unsigned short& category);
   virtual void AddFeaturesAfter(int outputIndex, bool wordStart);
   virtual void ReorderSequence(int index, int outputIndex, int basePosition, int next);
   virtual short GetIndicLetterCategory(int offset) { return 0; }
@@ -229,6 +232,8 @@ class ZuIndicScript : public ZuScript {
   // The modifiers and the stress mark from the character ch of category
   // type at i (ok: it was read); answers the index after them.
   int ParseModifiers(int i, unsigned int ch, unsigned short type, bool ok);
+  // Empties the cluster members for a cluster starting at index.
+  void ResetCluster(int index);
   // Parser hooks. The consonant just made the current node at i: false
   // ends the cluster before it.
   virtual bool TakeConsonant(int i) { return true; }

@@ -119,8 +119,7 @@ TEST(ScriptServer, CodesWithoutAnEngineOfTheirOwnGetTheBaseEngine) {
     ASSERT_NE(e, nullptr) << code;
     engines.insert(e);
     bool own = code == -1 || code == 0 || code == 4 || code == 5 || code == 6 ||
-               code == 7 || (code >= 9 && code <= 13) || code == 20 || code == 21 ||
-               code == 22 || code == 27 ||
+               code == 7 || (code >= 9 && code <= 22) || code == 26 || code == 27 ||
                code == 86 || code == 87;
     if (!own) {
       EXPECT_EQ(e->GetScriptID(), -2) << code;

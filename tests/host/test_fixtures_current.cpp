@@ -41,10 +41,10 @@ TEST(Fixtures, GeneratorReproducesTheCommittedFonts) {
         << name << " differs from what make_fixtures.py makes";
     ++compared;
   }
-  // Every committed fixture besides the generator itself.
+  // Every committed fixture besides the generator and its modules.
   int committed = 0;
   for (const auto& e : std::filesystem::directory_iterator(fixtures))
-    committed += e.path().filename() != "make_fixtures.py";
+    committed += e.path().extension() != ".py";
   EXPECT_EQ(compared, committed);
   std::filesystem::remove_all(dir);
 }

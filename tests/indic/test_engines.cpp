@@ -71,6 +71,7 @@ struct VersionCase {
 const VersionCase kVersionCases[] = {
     {"Devanagari", 9, U"\u0915\u094D\u0937", 0x0900, "rkrf", "dev2", "deva"},
     {"Oriya", 12, U"\u0B15\u0B4D\u0B37", 0x0B00, "haln", "ory2", "orya"},
+    {"Malayalam", 17, U"\u0D15\u0D4D\u0D37", 0x0D00, "pref", "mlm2", "mlym"},
 };
 
 FakeFont VersionFont(const VersionCase& k, bool second) {
@@ -381,9 +382,24 @@ TEST(IndicEngines, EveryFailingAllocationFinishesOrFailsCleanly) {
   beng.fFirst = 0x0980;
   beng.fScript = "beng";
   beng.fRules = {{T("half"), {0x09A4, 0x09CD}, {0xE0A4}}, {T("pres"), {0xE0A4, 0x09AE}, {0xE1AE}}};
+  FontSpec mlym;
+  mlym.fFirst = 0x0D00;
+  mlym.fScript = "mlym";
+  mlym.fRules = {{T("half"), {0x0D15, 0x0D4D}, {0xE315}}};
+  FontSpec sinh;
+  sinh.fFirst = 0x0D80;
+  sinh.fScript = "sinh";
+  sinh.fRules = {{T("rphf"), {0x0DBB, 0x0DCA, 0x200D}, {0xE5BB}}};
+  FontSpec tibt;
+  tibt.fFirst = 0x0F00;
+  tibt.fScript = "tibt";
+  tibt.fRules = {{T("locl"), {0x0F40}, {0xE640}}};
   const Line lines[] = {
       {9, deva, U"\u0930\u094D\u0915\u093F \u0915\u094D\u0937\u093F\u0902"},
       {13, beng, U"\u09A4\u09CD\u09AE\u09C7 \u0995\u09CB\u09CE"},
+      {17, mlym, U"\u0D15\u0D4D\u0D15\u0D46 \u0D15\u0D4D\u0D30"},
+      {18, sinh, U"\u0DBB\u0DCA\u200D\u0D9A\u0DCF \u0D9A\u0DCA"},
+      {26, tibt, U"\u0F40\u0F71\u0F74\u0F0B\u0F43"},
   };
   for (const Line& line : lines) {
     Env env;
