@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,9 @@ class ZuComposerOnHost : public ::testing::Test {
     std::vector<int> ids, clusters;
   };
   Composed ComposeLine(ZuFontDict* font, const std::u32string& text) {
-    zutest::LineStyle style;
+    // The composer keeps the style's address for later compositions of the
+    // line, so the style lives as long as the fixture.
+    zutest::LineStyle& style = fLineStyles.emplace_back();
     style.fFont = font;
     style.fH = style.fV = 1;
     style.fLigatures = true;
@@ -65,6 +68,7 @@ class ZuComposerOnHost : public ::testing::Test {
   zuhost::HostMultiProcessing fMP;
   zuhost::HostClientSettings fSettings;
   zutest::LineStyleClient fClient;
+  std::deque<zutest::LineStyle> fLineStyles;
   ZuFontContextImpl* fContext = nullptr;
   CalyraImpl* fComposer = nullptr;
 };
