@@ -132,9 +132,6 @@ const char* const kNoDottedCircle =
 const char* const kHalfWithoutJoiner =
     "RA, virama and ZWJ give no reph and ask for \"half\" on RA and virama only; "
     "the appended ZWJ lies outside the range, and the font's eyelash RA needs it";
-const char* const kRequiredContextual =
-    "the engine asks for its Indic features only; the font gives a word-final vowel "
-    "sign its final form through \"rclt\", which HarfBuzz always applies";
 const char* const kModifierAfterMatra =
     "the Oriya engines emit the below matra before the vowel modifier, as typed; "
     "HarfBuzz puts the candrabindu before the U sign";
@@ -164,7 +161,6 @@ std::map<std::string, const char*> Differences() {
     list(font, {31}, kHalfWithoutJoiner);
     list(font, {35}, kNoDottedCircle);
   }
-  list("NotoSerifBengali-Regular", {0, 1, 4, 8}, kRequiredContextual);
   for (const char* font : {"NotoSansGujarati-Regular", "NotoSerifGujarati-Regular"})
     list(font, {8, 9}, kGroupMapping);
   list("NotoSansOriya-Regular", {12}, kModifierAfterMatra);
