@@ -117,7 +117,9 @@ const Script kScripts[] = {
       {"/usr/share/fonts/truetype/lohit-oriya/Lohit-Odia.ttf", Copy("Lohit-Odia", "orya"),
        "Lohit-Odia", "fonts-lohit-orya"}},
      {U"ଓଡ଼ିଆ", U"ଭାଷା", U"କର୍ମ", U"ପ୍ରକାଶ", U"କ୍ଷମା", U"ଶ୍ରୀ", U"ବିଦ୍ୟାଳୟ", U"ରାଷ୍ଟ୍ର",
-      U"ଧନ୍ୟବାଦ", U"କୌଣସି", U"କୋଣ", U"ଦୈ", U"ମୁଁ।"}},
+      U"ଧନ୍ୟବାଦ", U"କୌଣସି", U"କୋଣ", U"ଦୈ", U"ମୁଁ।",
+      // WA, not in the engines' consonant table.
+      U"ସ୍ୱର"}},
 };
 
 // The differences, by font and word index, each with its reason.
@@ -145,6 +147,9 @@ const char* const kFormMatrixBase =
     "the first Oriya engine finds below-base consonants by its form matrix, not by "
     "the font: SSA and TTA stay base or pre-base, and \"blwf\" over the whole "
     "cluster gives the consonant before them its below form instead";
+const char* const kWaNotConsonant =
+    "the Oriya engines' consonant table predates WA (U+0B71), so the virama before "
+    "it forms no conjunct with it; HarfBuzz gives WA its below-base form";
 std::map<std::string, const char*> Differences() {
   std::map<std::string, const char*> table;
   auto list = [&](const char* font, std::initializer_list<int> words, const char* reason) {
@@ -165,6 +170,7 @@ std::map<std::string, const char*> Differences() {
     list(font, {8, 9}, kGroupMapping);
   list("NotoSansOriya-Regular", {12}, kModifierAfterMatra);
   list("Lohit-Odia", {12}, kModifierAfterMatra);
+  for (const char* font : {"NotoSansOriya-Regular", "Lohit-Odia"}) list(font, {13}, kWaNotConsonant);
   list("Lohit-Odia", {5}, kBelowAfterPost);
   list("Lohit-Odia", {2}, kWholeClusterBelow);
   list("Lohit-Odia", {4, 7}, kFormMatrixBase);
