@@ -487,6 +487,11 @@ const Row kOriyaRows[] = {
      {{{O_E, O_KA}, {{"akhn", 1, 1}}}, {{0x0B57}, {}}},
      {O_E, O_KA, 0x0B57},
      {{2, 0, 2}}},
+    // RA after the base is below-base: emitted after it as RA + virama.
+    {"BelowBaseRa", U"\u0B15\u0B4D\u0B30",
+     {{{O_KA, O_RA, O_VIRAMA}, {{"akhn", 0, 2}, {"blwf", 1, 2}, {"haln", 1, 2}}}},
+     {O_KA, O_RA, O_VIRAMA},
+     {{3, 0, 3}}},
     {"DandaInTheRun", U"\u0B15\u0964", {{{O_KA}, {{"akhn", 0, 0}}}}, {O_KA, 0x0964}, {}},
     // The second version: YYA after the base as virama + YYA.
     {"SecondVersionYyaAfterItsVirama", U"\u0B15\u0B4D\u0B5F",

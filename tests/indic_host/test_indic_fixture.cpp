@@ -65,6 +65,7 @@ const Row kRows[] = {
     {"GujrReph", "indic", U"\u0AB0\u0ACD\u0A95", {kjKA, kjREPH}},
     {"GujrHalf", "indic", U"\u0A95\u0ACD\u0A95", {kjKA_half, kjKA}},
     {"OryaReph", "indic", U"\u0B30\u0B4D\u0B15", {koKA, koREPH}},
+    {"OryaBelowRa", "indic", U"\u0B15\u0B4D\u0B30", {koKA, koRA_blwf}},
 };
 
 class IndicFixtureRows : public ZuComposerOnHost, public ::testing::WithParamInterface<Row> {};

@@ -35,7 +35,8 @@ class ZuComposerOnHost : public ::testing::Test {
   }
 
   // A line composed in one style on the font at size 1, with ligatures and
-  // "rlig", "clig", "calt": the glyph IDs, and each glyph's character in the
+  // "rlig", "clig", "calt" and "rclt", as HarfBuzz applies them by default:
+  // the glyph IDs, and each glyph's character in the
   // log (which must verify).
   struct Composed {
     std::vector<int> ids, clusters;
@@ -47,7 +48,7 @@ class ZuComposerOnHost : public ::testing::Test {
     style.fFont = font;
     style.fH = style.fV = 1;
     style.fLigatures = true;
-    for (const char* tag : {"rlig", "clig", "calt"})
+    for (const char* tag : {"rlig", "clig", "calt", "rclt"})
       style.fFeatures.push_back({int(ZuMakeOTTag(*reinterpret_cast<const char(*)[5]>(tag))), -1});
     fComposer->SetUnicodes(reinterpret_cast<const unsigned int*>(text.data()), int(text.size()));
     fComposer->CreateRun(&style, 0, int(text.size()));
