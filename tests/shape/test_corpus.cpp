@@ -414,7 +414,8 @@ TEST(ShapeCorpus, CommittedCorpus) {
                                          "calt-with-forms", "stch-mset", "zwj-space",
                                          "syriac-letter-set", "syllable-clusters",
                                          "indic-written-dotted-circle",
-                                         "indic-mark-advance", "myanmar-mym2-only"}));
+                                         "indic-mark-advance", "myanmar-mym2-only",
+                                         "tibetan-mark-features"}));
 }
 
 }  // namespace
