@@ -413,7 +413,9 @@ TEST(ShapeCorpus, CommittedCorpus) {
                                          "abvm", "blwm", "joining-from-font-forms",
                                          "calt-with-forms", "stch-mset", "zwj-space",
                                          "syriac-letter-set", "syllable-clusters",
-                                         "indic-written-dotted-circle"}));
+                                         "indic-written-dotted-circle",
+                                         "indic-mark-advance", "myanmar-mym2-only",
+                                         "tibetan-mark-features"}));
 }
 
 }  // namespace
