@@ -426,36 +426,13 @@ TEST(Kashidas, EveryFailingAllocationGivesMinusFiveOrTheLine) {
     {
       pipetest::Probe warm;
       ASSERT_EQ(compose(&warm), n);
-      for (int i = 0; i < warm.GetNumStrikes(); ++i) glyphs.push_back(warm.GetStrikes()[i].fGlyphID);
+      glyphs = pipetest::StrikeGlyphs(warm);
     }
     if (k.fKashidas) {
       ASSERT_GT(int(glyphs.size()), n);
     } else {
       ASSERT_TRUE(std::any_of(glyphs.begin(), glyphs.end(), [](int g) { return g >= 0xE000; }));
     }
-    long live = zutest::LiveBlocks();
-    long made = zutest::ForEachFailingMalloc(
-        [&] {
-          pipetest::Probe* c = new pipetest::Probe;
-          if (!c) return false;
-          int r = compose(c);
-          if (r != -100) {
-            EXPECT_TRUE(r == n || r == -kZuErrNoMemory) << r;
-            if (r < 0) {
-              EXPECT_EQ(c->GetNumStrikes(), 0);
-            }
-            zutest::FailNone();
-            EXPECT_EQ(c->DoShaping(0), n);
-            std::vector<int> again;
-            for (int i = 0; i < c->GetNumStrikes(); ++i) again.push_back(c->GetStrikes()[i].fGlyphID);
-            EXPECT_EQ(again, glyphs);
-            pipetest::ExpectConsistent(*c, n);
-          }
-          delete c;
-          return r == n;
-        },
-        [](long, bool) {});
-    EXPECT_GT(made, 10);
-    EXPECT_EQ(zutest::LiveBlocks(), live);
+    pipetest::ExpectEveryFailingAllocationRecovers(compose, n, 0, glyphs, [](pipetest::Probe&) {});
   }
 }

@@ -189,30 +189,6 @@ TEST(TabLeaders, EveryFailingAllocationGivesMinusFiveOrTheLine) {
   }
   // Both tabs got leaders.
   EXPECT_GT(int(glyphs.size()), n + 4);
-  long live = zutest::LiveBlocks();
-  long made = zutest::ForEachFailingMalloc(
-      [&] {
-        pipetest::Probe* c = new pipetest::Probe;
-        // The composer itself comes through the hooks.
-        if (!c) return false;
-        int r = compose(c);
-        if (r != -100) {
-          EXPECT_TRUE(r == n || r == -kZuErrNoMemory) << r;
-          if (r < 0) {
-            EXPECT_EQ(c->GetNumStrikes(), 0);
-          }
-          zutest::FailNone();
-          EXPECT_EQ(c->DoShaping(1), n);
-          ExpectNear(Xs(*c), x, "again");
-          std::vector<int> again;
-          for (int i = 0; i < c->GetNumStrikes(); ++i) again.push_back(c->GetStrikes()[i].fGlyphID);
-          EXPECT_EQ(again, glyphs);
-          pipetest::ExpectConsistent(*c, n);
-        }
-        delete c;
-        return r == n;
-      },
-      [](long, bool) {});
-  EXPECT_GT(made, 10);
-  EXPECT_EQ(zutest::LiveBlocks(), live);
+  pipetest::ExpectEveryFailingAllocationRecovers(
+      compose, n, 1, glyphs, [&](pipetest::Probe& c) { ExpectNear(Xs(c), x, "again"); });
 }

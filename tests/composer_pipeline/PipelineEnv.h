@@ -12,6 +12,7 @@
 #include "ZuFakeHost.h"
 #include "ZuFakeMultiProcessing.h"
 #include "ZuLineStyleClient.h"
+#include "ZuTestHooks.h"
 #include "composer/CalyraImpl.h"
 #include "fonts/ZuFontContextImpl.h"
 #include "zuvari/ZuClientSettings.h"
@@ -159,6 +160,47 @@ inline void ExpectConsistent(Probe& c, int inputCount) {
   EXPECT_EQ(c.fUnicodes.Size(), n);
   EXPECT_EQ(c.fCompIndexes.Size(), n);
   EXPECT_EQ(c.fEndStyles.Size(), n);
+}
+
+// The glyph IDs of the composer's strikes.
+inline std::vector<int> StrikeGlyphs(Probe& c) {
+  std::vector<int> g;
+  for (int i = 0; i < c.GetNumStrikes(); ++i) g.push_back(c.GetStrikes()[i].fGlyphID);
+  return g;
+}
+
+// Every allocation failing in turn while `compose` sets up a new composer
+// and composes a line of n characters (-100: the set-up was refused): each
+// composition gives the line or fails whole (-5, no strikes); once memory
+// is back the same composer composes `glyphs` with `flags`, `again` adding
+// the caller's own checks; no block stays allocated.
+template <class Compose, class Again>
+void ExpectEveryFailingAllocationRecovers(Compose compose, int n, int flags,
+                                          const std::vector<int>& glyphs, Again again) {
+  long live = zutest::LiveBlocks();
+  long made = zutest::ForEachFailingMalloc(
+      [&] {
+        Probe* c = new Probe;
+        // The composer itself comes through the hooks.
+        if (!c) return false;
+        int r = compose(c);
+        if (r != -100) {
+          EXPECT_TRUE(r == n || r == -kZuErrNoMemory) << r;
+          if (r < 0) {
+            EXPECT_EQ(c->GetNumStrikes(), 0);
+          }
+          zutest::FailNone();
+          EXPECT_EQ(c->DoShaping(flags), n);
+          again(*c);
+          EXPECT_EQ(StrikeGlyphs(*c), glyphs);
+          ExpectConsistent(*c, n);
+        }
+        delete c;
+        return r == n;
+      },
+      [](long, bool) {});
+  EXPECT_GT(made, 10);
+  EXPECT_EQ(zutest::LiveBlocks(), live);
 }
 
 }  // namespace pipetest
