@@ -24,6 +24,7 @@ sys.dont_write_bytecode = True  # the source tree stays clean
 sys.path.insert(0, HERE)
 import codepage_tables  # noqa: E402
 import generated_header  # noqa: E402
+from table_generator import data_lines, write_or_check  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
 DATA = os.path.join(HERE, "data", "codepages_inline.txt")
@@ -84,65 +85,61 @@ def expand_values(tokens, where):
 def parse(path):
     tables, aliases, multis = [], [], []
     cur = None
-    with open(path, encoding="utf-8") as f:
-        for n, raw in enumerate(f, 1):
-            where = "%s:%d" % (os.path.basename(path), n)
-            line = raw.split("#", 1)[0].strip()
-            if not line:
-                continue
-            words = line.split()
-            if cur is None:
-                if words[0] == "table":
-                    if len(words) not in (4, 5) or words[2] not in KINDS:
-                        raise DataError("%s: bad table line" % where)
-                    undefined = None
-                    if len(words) == 5:
-                        m = re.fullmatch(r"undefined=(self|zero|FFFD)", words[4])
-                        if not m:
-                            raise DataError("%s: bad %r" % (where, words[4]))
-                        undefined = m.group(1)
-                    cur = Table(words[1], words[2], words[3], undefined, where)
-                    tables.append(cur)
-                elif words[0] == "alias" and len(words) == 3:
-                    aliases.append((words[1], words[2], where))
-                elif words[0] == "multi" and len(words) == 2:
-                    cur = ("multi", words[1], [])
-                    multis.append(cur)
-                else:
-                    raise DataError("%s: unexpected %r" % (where, line))
-                continue
-            if words == ["end"]:
-                cur = None
-                continue
-            if isinstance(cur, tuple):
-                group = [hexnum(w, where) for w in words]
-                if len(group) < 2 or not 0x80 <= group[0] <= 0xFF:
-                    raise DataError("%s: bad multi group" % where)
-                cur[2].append(group)
-                continue
-            if words[0] == "values":
-                if cur.source != "inline":
-                    raise DataError("%s: values in a non-inline table" % where)
-                cur.values_tokens.extend(words[1:])
-                continue
-            if len(words) != 2:
-                raise DataError("%s: bad change line" % where)
-            bytes_tok, val_tok = words
-            if "-" in bytes_tok:
-                b0, b1 = (hexnum(t, where) for t in bytes_tok.split("-", 1))
+    for n, line in data_lines(path):
+        where = "%s:%d" % (os.path.basename(path), n)
+        words = line.split()
+        if cur is None:
+            if words[0] == "table":
+                if len(words) not in (4, 5) or words[2] not in KINDS:
+                    raise DataError("%s: bad table line" % where)
+                undefined = None
+                if len(words) == 5:
+                    m = re.fullmatch(r"undefined=(self|zero|FFFD)", words[4])
+                    if not m:
+                        raise DataError("%s: bad %r" % (where, words[4]))
+                    undefined = m.group(1)
+                cur = Table(words[1], words[2], words[3], undefined, where)
+                tables.append(cur)
+            elif words[0] == "alias" and len(words) == 3:
+                aliases.append((words[1], words[2], where))
+            elif words[0] == "multi" and len(words) == 2:
+                cur = ("multi", words[1], [])
+                multis.append(cur)
             else:
-                b0 = b1 = hexnum(bytes_tok, where)
-            count = b1 - b0 + 1
-            if val_tok == "self":
-                vals = None
-            elif "-" in val_tok:
-                vals = expand_values([val_tok], where)
-                if len(vals) != count:
-                    raise DataError("%s: %d bytes but %d values"
-                                    % (where, count, len(vals)))
-            else:
-                vals = [hexnum(val_tok, where)] * count
-            cur.changes.append((b0, b1, vals, where))
+                raise DataError("%s: unexpected %r" % (where, line))
+            continue
+        if words == ["end"]:
+            cur = None
+            continue
+        if isinstance(cur, tuple):
+            group = [hexnum(w, where) for w in words]
+            if len(group) < 2 or not 0x80 <= group[0] <= 0xFF:
+                raise DataError("%s: bad multi group" % where)
+            cur[2].append(group)
+            continue
+        if words[0] == "values":
+            if cur.source != "inline":
+                raise DataError("%s: values in a non-inline table" % where)
+            cur.values_tokens.extend(words[1:])
+            continue
+        if len(words) != 2:
+            raise DataError("%s: bad change line" % where)
+        bytes_tok, val_tok = words
+        if "-" in bytes_tok:
+            b0, b1 = (hexnum(t, where) for t in bytes_tok.split("-", 1))
+        else:
+            b0 = b1 = hexnum(bytes_tok, where)
+        count = b1 - b0 + 1
+        if val_tok == "self":
+            vals = None
+        elif "-" in val_tok:
+            vals = expand_values([val_tok], where)
+            if len(vals) != count:
+                raise DataError("%s: %d bytes but %d values"
+                                % (where, count, len(vals)))
+        else:
+            vals = [hexnum(val_tok, where)] * count
+        cur.changes.append((b0, b1, vals, where))
     if cur is not None:
         raise DataError("missing end at the end of %s" % path)
     return tables, aliases, multis
@@ -267,36 +264,14 @@ def generate():
 
 
 def main(argv):
-    check = argv[1:] == ["--check"]
-    if argv[1:] and not check:
-        sys.stderr.write(__doc__)
-        return 1
-    try:
+    def make_outputs():
         h, cpp = generate()
-    except codepage_tables.SourceUnavailable as e:
-        sys.stderr.write("source missing: %s\n" % e)
-        return 2
-    except DataError as e:
-        sys.stderr.write("%s\n" % e)
-        return 1
-    if check:
-        same = True
-        for path, text in ((OUT_H, h), (OUT_CPP, cpp)):
-            try:
-                with open(path, encoding="utf-8") as f:
-                    old = f.read()
-            except OSError:
-                old = None
-            if old != text:
-                sys.stderr.write("%s differs from the generator's output\n"
-                                 % os.path.relpath(path, ROOT))
-                same = False
-        return 0 if same else 1
-    os.makedirs(OUT_DIR, exist_ok=True)
-    for path, text in ((OUT_H, h), (OUT_CPP, cpp)):
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
-    return 0
+        return [(OUT_H, h), (OUT_CPP, cpp)]
+    # The banner names the versions of the codecs and iconv the tables come
+    # from: the check compares it too.
+    return write_or_check(argv, "gen_codepages", make_outputs,
+                          {codepage_tables.SourceUnavailable: 2, DataError: 1},
+                          usage=__doc__, whole=True)
 
 
 if __name__ == "__main__":

@@ -26,6 +26,7 @@ DATA = os.path.join(HERE, "data", "greek_uppercase.txt")
 OUT = os.path.join(ROOT, "composer", "generated", "CalyraGreekUpperCase.inc")
 sys.path.insert(0, HERE)
 import generated_header  # noqa: E402
+from table_generator import data_lines, write_or_check  # noqa: E402
 
 
 class DataError(Exception):
@@ -34,15 +35,11 @@ class DataError(Exception):
 
 def read_pairs(path):
     pairs = []
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.split("#", 1)[0].strip()
-            if not line:
-                continue
-            fields = line.split()
-            if len(fields) != 2:
-                raise DataError("line %d: want FROM TO" % number)
-            pairs.append((int(fields[0], 16), int(fields[1], 16)))
+    for number, line in data_lines(path):
+        fields = line.split()
+        if len(fields) != 2:
+            raise DataError("line %d: want FROM TO" % number)
+        pairs.append((int(fields[0], 16), int(fields[1], 16)))
     return pairs
 
 
@@ -80,26 +77,11 @@ def render(pairs):
 
 
 def main(argv):
-    try:
+    def make_text():
         pairs = read_pairs(DATA)
         check(pairs)
-    except (DataError, OSError) as e:
-        print("gen_greek_uppercase: %s" % e, file=sys.stderr)
-        return 2
-    text = render(pairs)
-    if "--check" in argv[1:]:
-        try:
-            with open(OUT, encoding="utf-8") as f:
-                same = (generated_header.without_header(f.read())
-                        == generated_header.without_header(text))
-        except OSError:
-            same = False
-        if not same:
-            print("gen_greek_uppercase: %s differs" % OUT, file=sys.stderr)
-        return 0 if same else 1
-    with open(OUT, "w", encoding="utf-8") as f:
-        f.write(text)
-    return 0
+        return [(OUT, render(pairs))]
+    return write_or_check(argv, "gen_greek_uppercase", make_text, {DataError: 2, OSError: 2})
 
 
 if __name__ == "__main__":

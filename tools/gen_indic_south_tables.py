@@ -28,7 +28,8 @@ sys.path.insert(0, HERE)
 import generated_header  # noqa: E402
 import gen_indic_tables  # noqa: E402
 import gen_sea_tables  # noqa: E402
-from gen_sea_tables import render_table, write_or_check  # noqa: E402
+from gen_sea_tables import render_table  # noqa: E402
+from table_generator import write_or_check  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
 DATA = os.path.join(HERE, "data", "indic_south_tables.txt")
@@ -83,8 +84,8 @@ def main(argv):
     def make_text():
         tables = gen_indic_tables.read_tables(DATA)
         check(tables)
-        return render(tables)
-    return write_or_check(argv, "gen_indic_south_tables", OUT, make_text, DataError)
+        return [(OUT, render(tables))]
+    return write_or_check(argv, "gen_indic_south_tables", make_text, {DataError: 2})
 
 
 if __name__ == "__main__":

@@ -25,7 +25,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import generated_header  # noqa: E402
 import gen_sea_tables  # noqa: E402
-from gen_sea_tables import render_table, write_or_check  # noqa: E402
+from gen_sea_tables import render_table  # noqa: E402
+from table_generator import data_lines, write_or_check  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
 DATA = os.path.join(HERE, "data", "indic_tables.txt")
@@ -64,51 +65,47 @@ DataError = gen_sea_tables.DataError
 
 def read_tables(path):
     tables = []
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.split("#", 1)[0].strip()
-            if not line:
-                continue
-            fields = line.split()
-            if fields[0] == "table":
-                if len(fields) != 5:
-                    raise DataError("line %d: want table NAME TYPE BASE SIZE" % number)
-                tables.append({"kind": "table", "name": fields[1], "type": fields[2],
-                               "base": int(fields[3], 16), "size": int(fields[4]),
-                               "ranges": []})
-                continue
-            if fields[0] == "matras":
-                if len(fields) != 5:
-                    raise DataError("line %d: want matras NAME BLOCK FIRST COUNT" % number)
-                count = int(fields[4])
-                tables.append({"kind": "matras", "name": fields[1],
-                               "block": int(fields[2], 16), "first": int(fields[3], 16),
-                               "count": count, "rows": [[0] * 5 for _ in range(count)],
-                               "seen": set()})
-                continue
-            if not tables:
-                raise DataError("line %d: outside a table" % number)
-            t = tables[-1]
-            if t["kind"] == "table":
-                if len(fields) != 3:
-                    raise DataError("line %d: want FIRST LAST VALUE" % number)
-                t["ranges"].append((int(fields[0], 16), int(fields[1], 16),
-                                    int(fields[2], 0)))
-            elif fields[0] == "split":
-                pairs = list(zip(fields[2::2], fields[3::2]))
-                if (len(fields) not in (6, 8) or
-                        any(position not in POSITIONS for position, _ in pairs)):
-                    raise DataError("line %d: want split OFFSET POSITION CODE POSITION CODE"
-                                    " [POSITION CODE]" % number)
-                row = matra_row(t, int(fields[1], 16), number)
-                for position, code in pairs:
-                    row[POSITIONS[position]] = int(code, 16)
-            else:
-                if len(fields) != 3 or fields[0] not in POSITIONS:
-                    raise DataError("line %d: want POSITION FIRST LAST" % number)
-                for offset in range(int(fields[1], 16), int(fields[2], 16) + 1):
-                    row = matra_row(t, offset, number)
-                    row[POSITIONS[fields[0]]] = t["block"] + offset
+    for number, line in data_lines(path):
+        fields = line.split()
+        if fields[0] == "table":
+            if len(fields) != 5:
+                raise DataError("line %d: want table NAME TYPE BASE SIZE" % number)
+            tables.append({"kind": "table", "name": fields[1], "type": fields[2],
+                           "base": int(fields[3], 16), "size": int(fields[4]),
+                           "ranges": []})
+            continue
+        if fields[0] == "matras":
+            if len(fields) != 5:
+                raise DataError("line %d: want matras NAME BLOCK FIRST COUNT" % number)
+            count = int(fields[4])
+            tables.append({"kind": "matras", "name": fields[1],
+                           "block": int(fields[2], 16), "first": int(fields[3], 16),
+                           "count": count, "rows": [[0] * 5 for _ in range(count)],
+                           "seen": set()})
+            continue
+        if not tables:
+            raise DataError("line %d: outside a table" % number)
+        t = tables[-1]
+        if t["kind"] == "table":
+            if len(fields) != 3:
+                raise DataError("line %d: want FIRST LAST VALUE" % number)
+            t["ranges"].append((int(fields[0], 16), int(fields[1], 16),
+                                int(fields[2], 0)))
+        elif fields[0] == "split":
+            pairs = list(zip(fields[2::2], fields[3::2]))
+            if (len(fields) not in (6, 8) or
+                    any(position not in POSITIONS for position, _ in pairs)):
+                raise DataError("line %d: want split OFFSET POSITION CODE POSITION CODE"
+                                " [POSITION CODE]" % number)
+            row = matra_row(t, int(fields[1], 16), number)
+            for position, code in pairs:
+                row[POSITIONS[position]] = int(code, 16)
+        else:
+            if len(fields) != 3 or fields[0] not in POSITIONS:
+                raise DataError("line %d: want POSITION FIRST LAST" % number)
+            for offset in range(int(fields[1], 16), int(fields[2], 16) + 1):
+                row = matra_row(t, offset, number)
+                row[POSITIONS[fields[0]]] = t["block"] + offset
     return tables
 
 
@@ -184,8 +181,8 @@ def main(argv):
         tables = read_tables(DATA)
         check(tables)
         check_unlisted(tables)
-        return render(tables)
-    return write_or_check(argv, "gen_indic_tables", OUT, make_text, DataError)
+        return [(OUT, render(tables))]
+    return write_or_check(argv, "gen_indic_tables", make_text, {DataError: 2})
 
 
 if __name__ == "__main__":

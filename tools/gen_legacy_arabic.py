@@ -25,6 +25,7 @@ import unicodedata
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import generated_header  # noqa: E402
+from table_generator import data_lines, write_or_check  # noqa: E402
 ROOT = os.path.dirname(HERE)
 DATA = os.path.join(HERE, "data", "legacy_arabic.txt")
 OUT_DIR = os.path.join(ROOT, "encodings", "generated")
@@ -52,18 +53,14 @@ def hexes(text, where):
 def read_data(path):
     sections = {}
     current = None
-    with open(path, encoding="utf-8") as f:
-        for number, raw in enumerate(f, 1):
-            line = raw.split("#", 1)[0].strip()
-            if not line:
-                continue
-            where = "%s:%d" % (os.path.basename(path), number)
-            if line.startswith("[") and line.endswith("]"):
-                current = sections.setdefault(line[1:-1], [])
-                continue
-            if current is None:
-                raise DataError("%s: text before the first section" % where)
-            current.append((line, where))
+    for number, line in data_lines(path):
+        where = "%s:%d" % (os.path.basename(path), number)
+        if line.startswith("[") and line.endswith("]"):
+            current = sections.setdefault(line[1:-1], [])
+            continue
+        if current is None:
+            raise DataError("%s: text before the first section" % where)
+        current.append((line, where))
     return sections
 
 
@@ -368,36 +365,11 @@ extern const unsigned short gVexalLigatureTable[];
 """
 
 
-def body(text):
-    return generated_header.without_header(text)
-
-
 def main(argv):
-    check = "--check" in argv[1:]
-    try:
-        tables = Tables(read_data(DATA))
-    except (DataError, OSError) as e:
-        print("gen_legacy_arabic: %s" % e, file=sys.stderr)
-        return 2
-    header, source = tables.render()
-    outputs = ((OUT_H, header), (OUT_CPP, source + "\n"))
-    if check:
-        differ = []
-        for path, text in outputs:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    if body(f.read()) != body(text):
-                        differ.append(path)
-            except OSError:
-                differ.append(path)
-        for path in differ:
-            print("differs: %s" % os.path.relpath(path, ROOT))
-        return 1 if differ else 0
-    os.makedirs(OUT_DIR, exist_ok=True)
-    for path, text in outputs:
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
-    return 0
+    def make_outputs():
+        header, source = Tables(read_data(DATA)).render()
+        return [(OUT_H, header), (OUT_CPP, source + "\n")]
+    return write_or_check(argv, "gen_legacy_arabic", make_outputs, {DataError: 2, OSError: 2})
 
 
 if __name__ == "__main__":

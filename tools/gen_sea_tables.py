@@ -22,6 +22,7 @@ import unicodedata
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import generated_header  # noqa: E402
+from table_generator import data_lines, write_or_check  # noqa: E402
 ROOT = os.path.dirname(HERE)
 DATA = os.path.join(HERE, "data", "sea_tables.txt")
 OUT = os.path.join(ROOT, "scripts", "sea", "generated", "ZuSeaTables.inc")
@@ -48,23 +49,19 @@ class DataError(Exception):
 
 def read_tables(path):
     tables = []
-    with open(path, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            line = line.split("#", 1)[0].strip()
-            if not line:
-                continue
-            fields = line.split()
-            if fields[0] == "table":
-                if len(fields) != 5:
-                    raise DataError("line %d: want table NAME TYPE BASE SIZE" % number)
-                tables.append({"name": fields[1], "type": fields[2],
-                               "base": int(fields[3], 16), "size": int(fields[4]),
-                               "ranges": []})
-                continue
-            if not tables or len(fields) != 3:
-                raise DataError("line %d: want FIRST LAST VALUE inside a table" % number)
-            tables[-1]["ranges"].append((int(fields[0], 16), int(fields[1], 16),
-                                         int(fields[2], 0)))
+    for number, line in data_lines(path):
+        fields = line.split()
+        if fields[0] == "table":
+            if len(fields) != 5:
+                raise DataError("line %d: want table NAME TYPE BASE SIZE" % number)
+            tables.append({"name": fields[1], "type": fields[2],
+                           "base": int(fields[3], 16), "size": int(fields[4]),
+                           "ranges": []})
+            continue
+        if not tables or len(fields) != 3:
+            raise DataError("line %d: want FIRST LAST VALUE inside a table" % number)
+        tables[-1]["ranges"].append((int(fields[0], 16), int(fields[1], 16),
+                                     int(fields[2], 0)))
     return tables
 
 
@@ -119,43 +116,12 @@ def render_table(t):
     return lines
 
 
-def body(text):
-    return generated_header.without_header(text)
-
-
-def write_or_check(argv, name, out, make_text, error):
-    """The generators' command line: make_text() gives the file's text (or
-    raises error); with --check compare it with out (all but the banner),
-    else write it. Answers the exit status: 0 written or equal, 1 differs,
-    2 the data is wrong."""
-    try:
-        text = make_text()
-    except error as e:
-        print("%s: %s" % (name, e), file=sys.stderr)
-        return 2
-    if len(argv) > 1 and argv[1] == "--check":
-        try:
-            with open(out, encoding="utf-8") as f:
-                old = f.read()
-        except OSError as e:
-            print("%s: %s" % (name, e), file=sys.stderr)
-            return 1
-        if body(old) != body(text):
-            print("%s: %s differs from what the data gives" % (name, out), file=sys.stderr)
-            return 1
-        return 0
-    os.makedirs(os.path.dirname(out), exist_ok=True)
-    with open(out, "w", encoding="utf-8") as f:
-        f.write(text)
-    return 0
-
-
 def main(argv):
     def make_text():
         tables = read_tables(DATA)
         check(tables)
-        return render(tables)
-    return write_or_check(argv, "gen_sea_tables", OUT, make_text, DataError)
+        return [(OUT, render(tables))]
+    return write_or_check(argv, "gen_sea_tables", make_text, {DataError: 2})
 
 
 if __name__ == "__main__":

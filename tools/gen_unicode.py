@@ -65,6 +65,7 @@ sys.dont_write_bytecode = True  # the source tree stays clean
 sys.path.insert(0, HERE)
 import codepage_sources  # noqa: E402
 import generated_header  # noqa: E402
+import table_generator  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
 DEFAULT_UCD = "/usr/share/unicode"
@@ -111,11 +112,9 @@ class GenError(Exception):
 
 
 def data_lines(path):
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.split("#", 1)[0].strip()
-            if line:
-                yield [field.strip() for field in line.split(";")]
+    """The ";"-separated fields of each line of a UCD file."""
+    for _, line in table_generator.data_lines(path):
+        yield [field.strip() for field in line.split(";")]
 
 
 def hexes(text):
