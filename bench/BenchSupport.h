@@ -1,7 +1,9 @@
 // What the benchmark programs share: starting the shared library as a host
-// does (reporting the private memory its pre-initialisation takes), and the
-// ratio lines printed after the runs: the time of a library run over the
-// time of its peer's run, both in seconds per iteration. With
+// does (reporting the private memory its pre-initialisation takes), their
+// main's running of the benchmarks, the repeated texts they measure, the
+// HarfBuzz font their composed lines are measured beside, and the ratio
+// lines printed after the runs: the time of a library run over the time of
+// its peer's run, both in seconds per iteration. With
 // --benchmark_repetitions the median of the repetitions counts (the
 // reported median when only aggregates are reported).
 #pragma once
@@ -9,14 +11,21 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zuvari/Zuvari.h"
+
+#ifdef ZU_HAVE_HARFBUZZ
+#include <hb.h>
+#endif
 
 namespace zubench {
 
@@ -86,7 +95,7 @@ inline long PrivateKilobytes() {
 // Pre-initialises the library with malloc hooks and prints the private
 // memory that took.
 inline void StartLibrary() {
-  static _t_ZuMemObj hooks = {[](unsigned int n, void*) { return std::malloc(n); },
+  static _t_ZuMemObj hooks = {[](unsigned int n, void*) { return std::malloc(n ? n : 1); },
                               [](void* p, void*) { std::free(p); }, nullptr};
   long before = PrivateKilobytes();
   ZuvariPreInitialize(&hooks);
@@ -94,5 +103,103 @@ inline void StartLibrary() {
   if (before >= 0 && after >= 0)
     std::printf("pre-initialisation: %ld kB of private (anonymous) memory\n", after - before);
 }
+
+// A benchmark program's main once the library is started: reads the
+// benchmark flags (1 on one it does not know), lets `add` register the
+// benchmarks made at run time, runs those the flags select and hands the
+// reporter to `report` for the ratio lines.
+template <class Add, class Report>
+int RunBenchmarks(int argc, char** argv, Add add, Report report) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  add();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  report(reporter);
+  benchmark::Shutdown();
+  return 0;
+}
+
+template <class Report>
+int RunBenchmarks(int argc, char** argv, Report report) {
+  return RunBenchmarks(argc, argv, [] {}, report);
+}
+
+// The time of one run of a piece of work, measured over about 0.3 s after
+// one warm-up run, for the ratios of peers that are not benchmarks of their
+// own.
+template <class F>
+double SecondsPerRun(F run) {
+  run();
+  int runs = 0;
+  auto t0 = std::chrono::steady_clock::now();
+  double elapsed = 0;
+  do {
+    run();
+    ++runs;
+    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  } while (elapsed < 0.3);
+  return elapsed / runs;
+}
+
+// `unit` again and again, cut at `length` characters.
+inline std::vector<uint32_t> Repeated(std::u32string_view unit, size_t length) {
+  std::vector<uint32_t> t;
+  while (t.size() < length && !unit.empty())
+    for (char32_t c : unit)
+      if (t.size() < length) t.push_back(uint32_t(c));
+  return t;
+}
+
+// The same with each byte of `bytes` a character of its own.
+inline std::vector<uint32_t> RepeatedBytes(std::string_view bytes, size_t length) {
+  std::vector<uint32_t> t;
+  while (t.size() < length && !bytes.empty())
+    for (char c : bytes)
+      if (t.size() < length) t.push_back(uint8_t(c));
+  return t;
+}
+
+#ifdef ZU_HAVE_HARFBUZZ
+// A font file opened by HarfBuzz and a buffer to shape into: the peer the
+// composed lines are measured beside.
+struct HbFont {
+  explicit HbFont(const char* path)
+      : blob(hb_blob_create_from_file(path)),
+        face(hb_face_create(blob, 0)),
+        font(hb_font_create(face)),
+        buf(hb_buffer_create()) {}
+  ~HbFont() {
+    hb_buffer_destroy(buf);
+    hb_font_destroy(font);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+  }
+  HbFont(const HbFont&) = delete;
+  HbFont& operator=(const HbFont&) = delete;
+
+  // hb_shape of `count` characters of `text` from `first` (the rest its
+  // context) in `dir`, with the script and language given or, as hb-shape
+  // does, guessed; the number of glyphs.
+  size_t Shape(const std::vector<uint32_t>& text, hb_direction_t dir,
+               hb_script_t script = HB_SCRIPT_INVALID, hb_language_t language = nullptr,
+               size_t first = 0, int count = -1) {
+    hb_buffer_clear_contents(buf);
+    hb_buffer_add_codepoints(buf, text.data(), int(text.size()), unsigned(first),
+                             count < 0 ? int(text.size() - first) : count);
+    hb_buffer_set_direction(buf, dir);
+    if (script != HB_SCRIPT_INVALID) hb_buffer_set_script(buf, script);
+    if (language) hb_buffer_set_language(buf, language);
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(font, buf, nullptr, 0);
+    return hb_buffer_get_length(buf);
+  }
+
+  hb_blob_t* blob;
+  hb_face_t* face;
+  hb_font_t* font;
+  hb_buffer_t* buf;
+};
+#endif
 
 }  // namespace zubench

@@ -247,24 +247,21 @@ BENCHMARK(BM_FriBidi)->Apply(Lengths);
 
 int main(int argc, char** argv) {
   zubench::StartLibrary();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  zubench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nzuvari time / peer time (below 1: the library is faster)\n");
-  for (int n : {64, 1024, 16384}) {
-    std::string len = "/" + std::to_string(n), chars = " " + std::to_string(n) + " chars";
-    reporter.PrintRatio("with class look-ups / ICU" + chars, "BM_Zuvari_UC24_Lookup" + len,
-                        "BM_ICU_ubidi" + len);
-    reporter.PrintRatio("classes given / ICU" + chars, "BM_Zuvari_UC24" + len,
-                        "BM_ICU_ubidi_GivenClasses" + len);
-    reporter.PrintRatio("classes given / FriBidi" + chars, "BM_Zuvari_UC24" + len,
-                        "BM_FriBidi" + len);
-    reporter.PrintRatio("Lv2 / UC24 (same library)" + chars, "BM_Zuvari_Lv2" + len,
-                        "BM_Zuvari_UC24" + len);
-    reporter.PrintRatio("Pk2 / UC24 (same library)" + chars, "BM_Zuvari_Pk2" + len,
-                        "BM_Zuvari_UC24" + len);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return zubench::RunBenchmarks(argc, argv, [](const zubench::RatioReporter& reporter) {
+    std::printf("\nzuvari time / peer time (below 1: the library is faster)\n");
+    for (int n : {64, 1024, 16384}) {
+      const std::string count = std::to_string(n);
+      const std::string len = "/" + count, chars = " " + count + " chars";
+      reporter.PrintRatio("with class look-ups / ICU" + chars, "BM_Zuvari_UC24_Lookup" + len,
+                          "BM_ICU_ubidi" + len);
+      reporter.PrintRatio("classes given / ICU" + chars, "BM_Zuvari_UC24" + len,
+                          "BM_ICU_ubidi_GivenClasses" + len);
+      reporter.PrintRatio("classes given / FriBidi" + chars, "BM_Zuvari_UC24" + len,
+                          "BM_FriBidi" + len);
+      reporter.PrintRatio("Lv2 / UC24 (same library)" + chars, "BM_Zuvari_Lv2" + len,
+                          "BM_Zuvari_UC24" + len);
+      reporter.PrintRatio("Pk2 / UC24 (same library)" + chars, "BM_Zuvari_Pk2" + len,
+                          "BM_Zuvari_UC24" + len);
+    }
+  });
 }

@@ -227,25 +227,25 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 int main(int argc, char** argv) {
   zubench::StartLibrary();
-  benchmark::Initialize(&argc, argv);
-  for (const Page& p : kPages) {
-    std::string cp = std::to_string(p.codePage);
-    benchmark::RegisterBenchmark(("decode/zuvari/" + cp).c_str(), ZuvariDecode, p)->Apply(Sizes);
-    benchmark::RegisterBenchmark(("decode/iconv/" + cp).c_str(), IconvRun, p, true)->Apply(Sizes);
-    benchmark::RegisterBenchmark(("encode/zuvari/" + cp).c_str(), ZuvariEncode, p)->Apply(Sizes);
-    benchmark::RegisterBenchmark(("encode/iconv/" + cp).c_str(), IconvRun, p, false)->Apply(Sizes);
-  }
-  zubench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nzuvari time / iconv time (below 1: the library is faster)\n");
-  for (const Page& p : kPages)
-    for (const char* dir : {"decode", "encode"})
-      for (int s : kSizes) {
-        std::string cp = std::to_string(p.codePage), size = std::to_string(s);
-        reporter.PrintRatio(cp + " " + dir + " " + size + " B",
-                            std::string(dir) + "/zuvari/" + cp + "/" + size,
-                            std::string(dir) + "/iconv/" + cp + "/" + size);
-      }
-  benchmark::Shutdown();
-  return 0;
+  auto add = [] {
+    for (const Page& p : kPages) {
+      std::string cp = std::to_string(p.codePage);
+      benchmark::RegisterBenchmark(("decode/zuvari/" + cp).c_str(), ZuvariDecode, p)->Apply(Sizes);
+      benchmark::RegisterBenchmark(("decode/iconv/" + cp).c_str(), IconvRun, p, true)->Apply(Sizes);
+      benchmark::RegisterBenchmark(("encode/zuvari/" + cp).c_str(), ZuvariEncode, p)->Apply(Sizes);
+      benchmark::RegisterBenchmark(("encode/iconv/" + cp).c_str(), IconvRun, p, false)
+          ->Apply(Sizes);
+    }
+  };
+  return zubench::RunBenchmarks(argc, argv, add, [](const zubench::RatioReporter& reporter) {
+    std::printf("\nzuvari time / iconv time (below 1: the library is faster)\n");
+    for (const Page& p : kPages)
+      for (const char* dir : {"decode", "encode"})
+        for (int s : kSizes) {
+          std::string cp = std::to_string(p.codePage), size = std::to_string(s);
+          reporter.PrintRatio(cp + " " + dir + " " + size + " B",
+                              std::string(dir) + "/zuvari/" + cp + "/" + size,
+                              std::string(dir) + "/iconv/" + cp + "/" + size);
+        }
+  });
 }

@@ -4,21 +4,16 @@
 // text with the same font.
 #include <benchmark/benchmark.h>
 
-#include "BenchRatio.h"
-
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "ZuHostServices.h"
+#include "BenchSupport.h"
 #include "ZuShapeLine.h"
-#include "zuvari/Zuvari.h"
 
 #if defined(ZU_HAVE_HARFBUZZ) && defined(ZU_HAVE_FRIBIDI)
 #include <fribidi.h>
-#include <hb.h>
 #define ZU_HAVE_PEERS 1
 #endif
 
@@ -29,12 +24,9 @@ const char* kThaiFont = "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf
 const char* kKhmerFont = "/usr/share/fonts/truetype/noto/NotoSansKhmer-Regular.ttf";
 
 std::vector<uint32_t> Repeat(const char* utf8, size_t length) {
-  std::vector<uint32_t> para, line;
+  std::vector<uint32_t> para;
   zushape::DecodeUtf8(utf8, &para);
-  while (line.size() < length)
-    for (uint32_t c : para)
-      if (line.size() < length) line.push_back(c);
-  return line;
+  return zubench::Repeated(std::u32string(para.begin(), para.end()), length);
 }
 
 std::vector<uint32_t> LatinLine() {
@@ -109,21 +101,8 @@ BENCHMARK(BM_ComposeKhmer);
 // FriBidi's levels, then hb_shape over each level run with the defaults
 // hb-shape applies.
 struct Peers {
-  explicit Peers(const char* path = kFont)
-      : blob(hb_blob_create_from_file(path)),
-        face(hb_face_create(blob, 0)),
-        font(hb_font_create(face)),
-        buf(hb_buffer_create()) {}
-  hb_blob_t* blob;
-  hb_face_t* face;
-  hb_font_t* font;
-  hb_buffer_t* buf;
-  ~Peers() {
-    hb_buffer_destroy(buf);
-    hb_font_destroy(font);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
-  }
+  explicit Peers(const char* path = kFont) : font(path) {}
+  zubench::HbFont font;
   size_t Shape(const std::vector<uint32_t>& text) {
     FriBidiStrIndex n = FriBidiStrIndex(text.size());
     std::vector<FriBidiCharType> types(text.size());
@@ -139,12 +118,8 @@ struct Peers {
     for (FriBidiStrIndex i = 0; i < n;) {
       FriBidiStrIndex j = i;
       while (j < n && levels[j] == levels[i]) ++j;
-      hb_buffer_clear_contents(buf);
-      hb_buffer_add_codepoints(buf, text.data(), int(n), unsigned(i), int(j - i));
-      hb_buffer_set_direction(buf, (levels[i] & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-      hb_buffer_guess_segment_properties(buf);
-      hb_shape(font, buf, nullptr, 0);
-      glyphs += hb_buffer_get_length(buf);
+      glyphs += font.Shape(text, (levels[i] & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR,
+                           HB_SCRIPT_INVALID, nullptr, size_t(i), int(j - i));
       i = j;
     }
     return glyphs;
@@ -175,28 +150,27 @@ BENCHMARK(BM_FriBidiHarfBuzzKhmer);
 }  // namespace
 
 int main(int argc, char** argv) {
-  ZuvariPreInitialize(zuhost::MallocHooks());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  zubench::StartLibrary();
+  return zubench::RunBenchmarks(argc, argv, [](const zubench::RatioReporter&) {
 #ifdef ZU_HAVE_PEERS
-  struct Kind {
-    const char* name;
-    std::vector<uint32_t> (*make)();
-    const char* font;
-  } kinds[] = {{"Latin", LatinLine, kFont},
-               {"Latin-Hebrew", MixedLine, kFont},
-               {"Thai", ThaiLine, kThaiFont},
-               {"Khmer", KhmerLine, kKhmerFont}};
-  for (const Kind& k : kinds) {
-    if (!std::filesystem::exists(k.font)) continue;
-    Composer c(k.font);
-    Peers p(k.font);
-    std::vector<uint32_t> text = k.make();
-    double ours = SecondsPerRun([&] { c.Compose(text); });
-    double theirs = SecondsPerRun([&] { p.Shape(text); });
-    std::printf("%s line: composer / FriBidi + HarfBuzz time ratio: %.2f\n", k.name, ours / theirs);
-  }
+    struct Kind {
+      const char* name;
+      std::vector<uint32_t> (*make)();
+      const char* font;
+    } kinds[] = {{"Latin", LatinLine, kFont},
+                 {"Latin-Hebrew", MixedLine, kFont},
+                 {"Thai", ThaiLine, kThaiFont},
+                 {"Khmer", KhmerLine, kKhmerFont}};
+    for (const Kind& k : kinds) {
+      if (!std::filesystem::exists(k.font)) continue;
+      Composer c(k.font);
+      Peers p(k.font);
+      std::vector<uint32_t> text = k.make();
+      double ours = zubench::SecondsPerRun([&] { c.Compose(text); });
+      double theirs = zubench::SecondsPerRun([&] { p.Shape(text); });
+      std::printf("%s line: composer / FriBidi + HarfBuzz time ratio: %.2f\n", k.name,
+                  ours / theirs);
+    }
 #endif
-  return 0;
+  });
 }

@@ -3,12 +3,10 @@
 // reference host, beside HarfBuzz shaping the same line.
 #include <benchmark/benchmark.h>
 
-#include "BenchRatio.h"
-
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "ZuHostFontAccess.h"
 #include "ZuHostServices.h"
 #include "composer/CalyraFontOT.h"
@@ -16,7 +14,6 @@
 #include "tests/composer_fonts/RunComposer.h"
 #include "tests/host/HostShaping.h"
 #include "zuvari/ZuFontCache.h"
-#include "zuvari/Zuvari.h"
 
 #ifdef ZU_HAVE_HARFBUZZ
 #include "tests/host/HarfBuzzOracle.h"
@@ -27,13 +24,10 @@ namespace {
 const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::vector<uint32_t> Line() {
-  const char* para =
+  return zubench::RepeatedBytes(
       "The office affords a fluffy, final flow of caf\xC3\xA9 au lait; "
-      "efficient staff fill the fjord while quick brown foxes jump. ";
-  std::vector<uint32_t> t;
-  while (t.size() < 1000)
-    for (const char* p = para; *p && t.size() < 1000; ++p) t.push_back(uint8_t(*p));
-  return t;
+      "efficient staff fill the fjord while quick brown foxes jump. ",
+      1000);
 }
 
 // A context on the reference host whose font cache made DejaVu Sans's
@@ -111,22 +105,18 @@ BENCHMARK(BM_HarfBuzzShapeLine);
 }  // namespace
 
 int main(int argc, char** argv) {
-  ZuvariPreInitialize(zuhost::MallocHooks());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  zubench::StartLibrary();
+  return zubench::RunBenchmarks(argc, argv, [](const zubench::RatioReporter&) {
 #ifdef ZU_HAVE_HARFBUZZ
-  {
     Setup s;
-    if (s.font) {
-      hosttest::HarfBuzzOracle hb(kFont);
-      std::vector<uint32_t> line = Line();
-      double ours = SecondsPerRun([&] { s.Shape(line); });
-      double theirs = SecondsPerRun([&] { hb.Run(line, HB_DIRECTION_LTR, HB_SCRIPT_LATIN); });
-      std::printf("font object lookups + ApplyFeatures / HarfBuzz shaping time ratio: %.2f\n",
-                  ours / theirs);
-    }
-  }
+    if (!s.font) return;
+    hosttest::HarfBuzzOracle hb(kFont);
+    std::vector<uint32_t> line = Line();
+    double ours = zubench::SecondsPerRun([&] { s.Shape(line); });
+    double theirs =
+        zubench::SecondsPerRun([&] { hb.Run(line, HB_DIRECTION_LTR, HB_SCRIPT_LATIN); });
+    std::printf("font object lookups + ApplyFeatures / HarfBuzz shaping time ratio: %.2f\n",
+                ours / theirs);
 #endif
-  return 0;
+  });
 }

@@ -6,14 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "zuvari/ZuEncodingMap.h"
-#include "zuvari/ZuMem.h"
-#include "zuvari/Zuvari.h"
 
 #if ZU_HAVE_ICU
 #include <unicode/ucnv.h>
@@ -152,43 +149,21 @@ void IcuUTF16(benchmark::State& state) {
 }
 #endif
 
-// The map allocates through the host's hooks.
-void* BenchMalloc(unsigned int size, void*) { return std::malloc(size ? size : 1); }
-void BenchFree(void* block, void*) { std::free(block); }
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.iterations > 0)
-        times[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  _t_ZuMemObj hooks = {BenchMalloc, BenchFree, nullptr};
-  ZuvariPreInitialize(&hooks);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RegisterBenchmark("utf8/zuvari", ZuvariUTF8);
-  benchmark::RegisterBenchmark("utf16/zuvari", ZuvariUTF16);
+  zubench::StartLibrary();
+  auto add = [] {
+    benchmark::RegisterBenchmark("utf8/zuvari", ZuvariUTF8);
+    benchmark::RegisterBenchmark("utf16/zuvari", ZuvariUTF16);
 #if ZU_HAVE_ICU
-  benchmark::RegisterBenchmark("utf8/icu", IcuUTF8);
-  benchmark::RegisterBenchmark("utf16/icu", IcuUTF16);
+    benchmark::RegisterBenchmark("utf8/icu", IcuUTF8);
+    benchmark::RegisterBenchmark("utf16/icu", IcuUTF16);
 #endif
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nencoding map time / ICU's conversion to UTF-32 (below 1: the map is faster)\n");
-  for (const char* form : {"utf8", "utf16"}) {
-    auto ours = reporter.times.find(std::string(form) + "/zuvari");
-    auto theirs = reporter.times.find(std::string(form) + "/icu");
-    if (ours == reporter.times.end() || theirs == reporter.times.end() || theirs->second <= 0)
-      continue;
-    std::printf("  %-6s %.2f\n", form, ours->second / theirs->second);
-  }
-  benchmark::Shutdown();
-  return 0;
+  };
+  return zubench::RunBenchmarks(argc, argv, add, [](const zubench::RatioReporter& reporter) {
+    std::printf("\nencoding map time / ICU's conversion to UTF-32 (below 1: the map is faster)\n");
+    for (const char* form : {"utf8", "utf16"})
+      reporter.PrintRatio(form, std::string(form) + "/zuvari", std::string(form) + "/icu");
+  });
 }

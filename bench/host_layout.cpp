@@ -26,13 +26,10 @@ const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const int kLengths[] = {80, 800, 8000};
 
 std::vector<uint32_t> Text(int length) {
-  const char* para =
+  return zubench::RepeatedBytes(
       "The office affords a fluffy, final flow of AVATAR Wave Type: Yet To LT AT. "
-      "Quick brown foxes jump over lazy dogs; efficient staff fill the fjord. ";
-  std::vector<uint32_t> t;
-  while (int(t.size()) < length)
-    for (const char* p = para; *p && int(t.size()) < length; ++p) t.push_back(uint8_t(*p));
-  return t;
+      "Quick brown foxes jump over lazy dogs; efficient staff fill the fjord. ",
+      size_t(length));
 }
 
 struct HostShaper {
@@ -105,17 +102,12 @@ BENCHMARK(BM_HarfBuzzShape)->Apply(Lengths);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  zubench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nhost time / HarfBuzz time (below 1: the host is faster)\n");
-  for (int n : kLengths) {
-    char label[32], ours[32], theirs[32];
-    std::snprintf(label, sizeof label, "GSUB+GPOS, %d chars", n);
-    std::snprintf(ours, sizeof ours, "BM_HostLayout/%d", n);
-    std::snprintf(theirs, sizeof theirs, "BM_HarfBuzzShape/%d", n);
-    reporter.PrintRatio(label, ours, theirs);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return zubench::RunBenchmarks(argc, argv, [](const zubench::RatioReporter& reporter) {
+    std::printf("\nhost time / HarfBuzz time (below 1: the host is faster)\n");
+    for (int n : kLengths) {
+      std::string length = std::to_string(n);
+      reporter.PrintRatio("GSUB+GPOS, " + length + " chars", "BM_HostLayout/" + length,
+                          "BM_HarfBuzzShape/" + length);
+    }
+  });
 }

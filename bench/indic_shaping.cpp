@@ -9,18 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "BenchRatio.h"
-#include "ZuHostFontAccess.h"
-#include "ZuHostServices.h"
-#include "ZuLineStyleClient.h"
-#include "composer/CalyraImpl.h"
-#include "fonts/ZuFontContextImpl.h"
-#include "tests/support/ZuFakeHost.h"
-#include "zuvari/Zuvari.h"
-
-#ifdef ZU_HAVE_HARFBUZZ
-#include <hb.h>
-#endif
+#include "BenchHostComposer.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -77,96 +67,29 @@ const LineFont kLines[] = {
     },
 };
 
-std::vector<uint32_t> Line(const LineFont& f) {
-  std::vector<uint32_t> t;
-  while (t.size() < 200)
-    for (char32_t c : f.fWords)
-      if (t.size() < 200) t.push_back(uint32_t(c));
-  return t;
-}
+std::vector<uint32_t> Line(const LineFont& f) { return zubench::Repeated(f.fWords, 200); }
 
-// The composer on the reference host with the line's font.
-struct Composer {
-  explicit Composer(const LineFont& f) : fText(Line(f)) {
-    context.Init(&access, &info, nullptr, nullptr, &mp);
-    context.SetClientSettings(&settings);
-    if (access.AddPath(f.fPath) != 1) return;
-    dict = access.FindFont(f.fPostScript);
-    if (!dict) return;
-    style.fFont = dict;
-    style.fH = style.fV = 12;
-    style.fLigatures = true;
-    composer = new CalyraImpl;
-    composer->SetFontContext(&context);
-    composer->SetStyleClientControl(&client);
-    levels.assign(fText.size(), 0);
-  }
-  ~Composer() {
-    delete composer;
-    context.Terminate();
-  }
-  int Compose() {
-    int n = int(fText.size());
-    composer->SetUnicodes(fText.data(), n);
-    composer->SetLevels(0, levels.data());
-    composer->CreateRun(&style, 0, n);
-    composer->DoShaping(1);
-    return composer->GetNumStrikes();
-  }
-  std::vector<uint32_t> fText;
-  std::vector<uint8_t> levels;
-  zuhost::HostFontAccess access;
-  zuhost::HostMultiProcessing mp;
-  zuhost::HostClientSettings settings;
-  zutest::FakeFontInfo info;
-  zutest::LineStyleClient client;
-  zutest::LineStyle style;
-  ZuFontContextImpl context;
-  ZuFontDict* dict = nullptr;
-  CalyraImpl* composer = nullptr;
+// The composer on the reference host with the line's font, left to right.
+struct Composer : zubench::HostComposer {
+  explicit Composer(const LineFont& f) : HostComposer(f.fPath, f.fPostScript, Line(f)) {}
+  int Compose() { return HostComposer::Compose(0); }
 };
 
 void BM_ComposeIndicLine(benchmark::State& state) {
   const LineFont& f = kLines[state.range(0)];
   Composer c(f);
-  if (!c.composer) {
-    state.SkipWithError((std::string(f.fPostScript) + " is not installed").c_str());
-    return;
-  }
-  for (auto _ : state) benchmark::DoNotOptimize(c.Compose());
-  state.SetLabel(f.fName);
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(c.fText.size()));
+  zubench::ComposeLineBench(state, c.composer, f.fName, f.fPostScript, c.text.size(),
+                            [&] { return c.Compose(); });
 }
 BENCHMARK(BM_ComposeIndicLine)->DenseRange(0, 5);
 
 #ifdef ZU_HAVE_HARFBUZZ
 struct Peer {
-  explicit Peer(const LineFont& f) : fText(Line(f)), fScript(f.fScript) {
-    blob = hb_blob_create_from_file(f.fPath);
-    face = hb_face_create(blob, 0);
-    font = hb_font_create(face);
-    buf = hb_buffer_create();
-  }
-  ~Peer() {
-    hb_buffer_destroy(buf);
-    hb_font_destroy(font);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
-  }
-  unsigned Shape() {
-    hb_buffer_clear_contents(buf);
-    hb_buffer_add_utf32(buf, fText.data(), int(fText.size()), 0, int(fText.size()));
-    hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
-    hb_buffer_set_script(buf, fScript);
-    hb_shape(font, buf, nullptr, 0);
-    return hb_buffer_get_length(buf);
-  }
+  explicit Peer(const LineFont& f) : fText(Line(f)), fScript(f.fScript), fFont(f.fPath) {}
+  size_t Shape() { return fFont.Shape(fText, HB_DIRECTION_LTR, fScript); }
   std::vector<uint32_t> fText;
   hb_script_t fScript;
-  hb_blob_t* blob;
-  hb_face_t* face;
-  hb_font_t* font;
-  hb_buffer_t* buf;
+  zubench::HbFont fFont;
 };
 
 void BM_HarfBuzzIndicLine(benchmark::State& state) {
@@ -182,20 +105,18 @@ BENCHMARK(BM_HarfBuzzIndicLine)->DenseRange(0, 5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  ZuvariPreInitialize(zuhost::MallocHooks());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  zubench::StartLibrary();
+  return zubench::RunBenchmarks(argc, argv, [](const zubench::RatioReporter&) {
 #ifdef ZU_HAVE_HARFBUZZ
-  for (const LineFont& f : kLines) {
-    Composer c(f);
-    if (!c.composer) continue;
-    Peer p(f);
-    double ours = SecondsPerRun([&] { c.Compose(); });
-    double theirs = SecondsPerRun([&] { p.Shape(); });
-    std::printf("%s line (%s): composer / hb_shape time ratio: %.2f\n", f.fName, f.fPostScript,
-                ours / theirs);
-  }
+    for (const LineFont& f : kLines) {
+      Composer c(f);
+      if (!c.composer) continue;
+      Peer p(f);
+      double ours = zubench::SecondsPerRun([&] { c.Compose(); });
+      double theirs = zubench::SecondsPerRun([&] { p.Shape(); });
+      std::printf("%s line (%s): composer / hb_shape time ratio: %.2f\n", f.fName,
+                  f.fPostScript, ours / theirs);
+    }
 #endif
-  return 0;
+  });
 }

@@ -6,20 +6,13 @@
 // only and justified with kashidas (methods 2 and 3), beside HarfBuzz.
 #include <benchmark/benchmark.h>
 
-#include "BenchRatio.h"
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "ZuHostServices.h"
+#include "BenchSupport.h"
 #include "ZuShapeLine.h"
-#include "zuvari/Zuvari.h"
-
-#ifdef ZU_HAVE_HARFBUZZ
-#include <hb.h>
-#endif
 
 namespace {
 
@@ -189,27 +182,8 @@ BENCHMARK(BM_NaskhKashidasArabicLines);
 // direction and script (guessed when HB_SCRIPT_INVALID).
 struct Peer {
   Peer(const char* path, hb_direction_t dir, hb_script_t script = HB_SCRIPT_INVALID)
-      : blob(hb_blob_create_from_file(path)),
-        face(hb_face_create(blob, 0)),
-        font(hb_font_create(face)),
-        buf(hb_buffer_create()),
-        dir(dir),
-        script(script) {}
-  ~Peer() {
-    hb_buffer_destroy(buf);
-    hb_font_destroy(font);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
-  }
-  size_t Shape(const std::vector<uint32_t>& text) {
-    hb_buffer_clear_contents(buf);
-    hb_buffer_add_codepoints(buf, text.data(), int(text.size()), 0, int(text.size()));
-    hb_buffer_set_direction(buf, dir);
-    if (script != HB_SCRIPT_INVALID) hb_buffer_set_script(buf, script);
-    hb_buffer_guess_segment_properties(buf);
-    hb_shape(font, buf, nullptr, 0);
-    return hb_buffer_get_length(buf);
-  }
+      : font(path), dir(dir), script(script) {}
+  size_t Shape(const std::vector<uint32_t>& text) { return font.Shape(text, dir, script); }
   size_t Shape(const std::vector<TabbedLine>& lines) {
     size_t glyphs = 0;
     for (const TabbedLine& l : lines) glyphs += Shape(l.text);
@@ -220,10 +194,7 @@ struct Peer {
     for (const auto& text : lines) glyphs += Shape(text);
     return glyphs;
   }
-  hb_blob_t* blob;
-  hb_face_t* face;
-  hb_font_t* font;
-  hb_buffer_t* buf;
+  zubench::HbFont font;
   hb_direction_t dir;
   hb_script_t script;
 };
@@ -256,30 +227,28 @@ BENCHMARK(BM_HarfBuzzArabicLines);
 }  // namespace
 
 int main(int argc, char** argv) {
-  ZuvariPreInitialize(zuhost::MallocHooks());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  zubench::StartLibrary();
+  return zubench::RunBenchmarks(argc, argv, [](const zubench::RatioReporter&) {
 #ifdef ZU_HAVE_HARFBUZZ
-  if (std::filesystem::exists(kFont)) {
-    Composer c;
-    Peer p(kFont, HB_DIRECTION_LTR);
-    auto lines = Lines();
-    double composed = SecondsPerRun([&] { c.Compose(lines, false); });
-    double justified = SecondsPerRun([&] { c.Compose(lines, true); });
-    double theirs = SecondsPerRun([&] { p.Shape(lines); });
-    std::printf("tabbed lines composed / HarfBuzz time ratio: %.2f\n", composed / theirs);
-    std::printf("tabbed lines justified / HarfBuzz time ratio: %.2f\n", justified / theirs);
-  }
-  if (std::filesystem::exists(kNaskh)) {
-    auto lines = ArabicLines();
-    ArabicComposer c(lines);
-    Peer p(kNaskh, HB_DIRECTION_RTL, HB_SCRIPT_ARABIC);
-    double theirs = SecondsPerRun([&] { p.Shape(lines); });
-    for (int method : {0, 2, 3})
-      std::printf("Arabic lines, method %d / HarfBuzz time ratio: %.2f\n", method,
-                  SecondsPerRun([&] { c.Compose(lines, method); }) / theirs);
-  }
+    if (std::filesystem::exists(kFont)) {
+      Composer c;
+      Peer p(kFont, HB_DIRECTION_LTR);
+      auto lines = Lines();
+      double composed = zubench::SecondsPerRun([&] { c.Compose(lines, false); });
+      double justified = zubench::SecondsPerRun([&] { c.Compose(lines, true); });
+      double theirs = zubench::SecondsPerRun([&] { p.Shape(lines); });
+      std::printf("tabbed lines composed / HarfBuzz time ratio: %.2f\n", composed / theirs);
+      std::printf("tabbed lines justified / HarfBuzz time ratio: %.2f\n", justified / theirs);
+    }
+    if (std::filesystem::exists(kNaskh)) {
+      auto lines = ArabicLines();
+      ArabicComposer c(lines);
+      Peer p(kNaskh, HB_DIRECTION_RTL, HB_SCRIPT_ARABIC);
+      double theirs = zubench::SecondsPerRun([&] { p.Shape(lines); });
+      for (int method : {0, 2, 3})
+        std::printf("Arabic lines, method %d / HarfBuzz time ratio: %.2f\n", method,
+                    zubench::SecondsPerRun([&] { c.Compose(lines, method); }) / theirs);
+    }
 #endif
-  return 0;
+  });
 }

@@ -184,17 +184,14 @@ int main(int argc, char** argv) {
   long after = zubench::PrivateKilobytes();
   if (before >= 0 && after >= 0)
     std::printf("first per-character query: %ld kB more (the property table)\n", after - before);
-  benchmark::Initialize(&argc, argv);
-  zubench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nzuvari time / ICU time per character (below 1: the library is faster)\n");
-  std::printf("  (real text: %zu characters; sweep: %zu code points both sides know)\n",
-              RealText().size(), Repertoire().size());
-  reporter.PrintRatio("real text, bidi class", "BM_ZuBidiClass", "BM_ICUBidiClass");
-  reporter.PrintRatio("real text, script", "BM_ZuScript", "BM_ICUScript");
-  reporter.PrintRatio("real text, mirror presence", "BM_ZuMirror", "BM_ICUMirror");
-  reporter.PrintRatio("sweep, bidi class", "BM_ZuSweepBidiClass", "BM_ICUSweepBidiClass");
-  reporter.PrintRatio("sweep, name", "BM_ZuSweepName", "BM_ICUSweepName");
-  benchmark::Shutdown();
-  return 0;
+  return zubench::RunBenchmarks(argc, argv, [](const zubench::RatioReporter& reporter) {
+    std::printf("\nzuvari time / ICU time per character (below 1: the library is faster)\n");
+    std::printf("  (real text: %zu characters; sweep: %zu code points both sides know)\n",
+                RealText().size(), Repertoire().size());
+    reporter.PrintRatio("real text, bidi class", "BM_ZuBidiClass", "BM_ICUBidiClass");
+    reporter.PrintRatio("real text, script", "BM_ZuScript", "BM_ICUScript");
+    reporter.PrintRatio("real text, mirror presence", "BM_ZuMirror", "BM_ICUMirror");
+    reporter.PrintRatio("sweep, bidi class", "BM_ZuSweepBidiClass", "BM_ICUSweepBidiClass");
+    reporter.PrintRatio("sweep, name", "BM_ZuSweepName", "BM_ICUSweepName");
+  });
 }
