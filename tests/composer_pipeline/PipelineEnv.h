@@ -171,12 +171,14 @@ inline std::vector<int> StrikeGlyphs(Probe& c) {
 
 // Every allocation failing in turn while `compose` sets up a new composer
 // and composes a line of n characters (-100: the set-up was refused): each
-// composition gives the line or fails whole (-5, no strikes); once memory
-// is back the same composer composes `glyphs` with `flags`, `again` adding
-// the caller's own checks; no block stays allocated.
-template <class Compose, class Again>
+// composition gives the line or fails whole (-5, no strikes, `failed`
+// adding the caller's checks of what it kept); once memory is back the
+// same composer composes `glyphs` with `flags`, `again` adding the caller's
+// own checks; no block stays allocated.
+template <class Compose, class Again, class Failed>
 void ExpectEveryFailingAllocationRecovers(Compose compose, int n, int flags,
-                                          const std::vector<int>& glyphs, Again again) {
+                                          const std::vector<int>& glyphs, Again again,
+                                          Failed failed) {
   long live = zutest::LiveBlocks();
   long made = zutest::ForEachFailingMalloc(
       [&] {
@@ -188,6 +190,7 @@ void ExpectEveryFailingAllocationRecovers(Compose compose, int n, int flags,
           EXPECT_TRUE(r == n || r == -kZuErrNoMemory) << r;
           if (r < 0) {
             EXPECT_EQ(c->GetNumStrikes(), 0);
+            failed(*c);
           }
           zutest::FailNone();
           EXPECT_EQ(c->DoShaping(flags), n);
@@ -201,6 +204,12 @@ void ExpectEveryFailingAllocationRecovers(Compose compose, int n, int flags,
       [](long, bool) {});
   EXPECT_GT(made, 10);
   EXPECT_EQ(zutest::LiveBlocks(), live);
+}
+
+template <class Compose, class Again>
+void ExpectEveryFailingAllocationRecovers(Compose compose, int n, int flags,
+                                          const std::vector<int>& glyphs, Again again) {
+  ExpectEveryFailingAllocationRecovers(compose, n, flags, glyphs, again, [](Probe&) {});
 }
 
 }  // namespace pipetest

@@ -236,37 +236,13 @@ TEST(Pipeline, EveryFailingAllocationGivesMinusFiveOrALine) {
   {
     Probe warm;
     ASSERT_EQ(compose(&warm), 7);
-    for (int i = 0; i < warm.GetNumStrikes(); ++i) expected.push_back(warm.GetStrikes()[i].fGlyphID);
+    expected = StrikeGlyphs(warm);
   }
-  long live = zutest::LiveBlocks();
-  long made = zutest::ForEachFailingMalloc(
-      [&] {
-        Probe* c = new Probe;
-        if (!c) return false;
-        int r = compose(c);
-        bool ok = r == 7;
-        if (r != -100) {
-          EXPECT_TRUE(r == 7 || r == -kZuErrNoMemory) << r;
-          if (r < 0) {
-            EXPECT_EQ(c->GetNumStrikes(), 0);
-            EXPECT_EQ(c->GetUnicodeSize(), 7);
-            EXPECT_EQ(c->GetUnicode(1), unsigned('#'));
-          }
-          // The same composer composes normally once memory is back.
-          zutest::FailNone();
-          EXPECT_EQ(c->DoShaping(0), 7);
-          std::vector<int> glyphs;
-          for (int i = 0; i < c->GetNumStrikes(); ++i) glyphs.push_back(c->GetStrikes()[i].fGlyphID);
-          EXPECT_EQ(glyphs, expected);
-          ExpectConsistent(*c, 7);
-        }
-        delete c;
-        return ok;
-      },
-      [&](long, bool) {});
-  EXPECT_GT(made, 10);
-  // Nothing a failed composition made is left behind.
-  EXPECT_EQ(zutest::LiveBlocks(), live);
+  // A failed composition keeps its input.
+  ExpectEveryFailingAllocationRecovers(compose, 7, 0, expected, [](Probe&) {}, [](Probe& c) {
+    EXPECT_EQ(c.GetUnicodeSize(), 7);
+    EXPECT_EQ(c.GetUnicode(1), unsigned('#'));
+  });
 }
 
 namespace {

@@ -275,31 +275,17 @@ TEST(MarkOffsets, EveryFailingAllocationGivesMinusFiveOrThePositions) {
     if (c->SetUnicodes(reinterpret_cast<const unsigned int*>(text.data()), 4)) return -100;
     return c->DoShaping(1);
   };
+  std::vector<int> glyphs;
   std::vector<float> x, dx;
   {
     pipetest::Probe warm;
     ASSERT_EQ(compose(&warm), 4);
+    glyphs = pipetest::StrikeGlyphs(warm);
     x = Xs(warm);
     dx = Floats(warm.GetDiacXOffsets(), 4);
   }
-  long live = zutest::LiveBlocks();
-  long made = zutest::ForEachFailingMalloc(
-      [&] {
-        auto* c = new pipetest::Probe;
-        if (!c) return false;
-        int r = compose(c);
-        bool ok = r == 4;
-        if (r != -100) {
-          EXPECT_TRUE(r == 4 || r == -kZuErrNoMemory) << r;
-          zutest::FailNone();
-          EXPECT_EQ(c->DoShaping(1), 4);
-          ExpectNear(Xs(*c), x, "x");
-          ExpectNear(Floats(c->GetDiacXOffsets(), 4), dx, "dx");
-        }
-        delete c;
-        return ok;
-      },
-      [&](long, bool) {});
-  EXPECT_GT(made, 10);
-  EXPECT_EQ(zutest::LiveBlocks(), live);
+  pipetest::ExpectEveryFailingAllocationRecovers(compose, 4, 1, glyphs, [&](pipetest::Probe& c) {
+    ExpectNear(Xs(c), x, "x");
+    ExpectNear(Floats(c.GetDiacXOffsets(), 4), dx, "dx");
+  });
 }

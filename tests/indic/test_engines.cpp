@@ -416,33 +416,11 @@ TEST(IndicEngines, EveryFailingAllocationFinishesOrFailsCleanly) {
     {
       Probe warm;
       ASSERT_EQ(compose(&warm), n);
-      for (int i = 0; i < warm.GetNumStrikes(); ++i) expected.push_back(warm.GetStrikes()[i].fGlyphID);
+      expected = pipetest::StrikeGlyphs(warm);
     }
-    long live = zutest::LiveBlocks();
-    long made = zutest::ForEachFailingMalloc(
-        [&] {
-          Probe* c = new Probe;
-          if (!c) return false;
-          int r = compose(c);
-          if (r != -100) {
-            EXPECT_TRUE(r == n || r == -kZuErrNoMemory) << r;
-            if (r < 0) {
-              EXPECT_EQ(c->GetNumStrikes(), 0);
-              EXPECT_EQ(c->GetUnicodeSize(), n);
-            }
-            zutest::FailNone();
-            EXPECT_EQ(c->DoShaping(0), n);
-            std::vector<int> glyphs;
-            for (int i = 0; i < c->GetNumStrikes(); ++i) glyphs.push_back(c->GetStrikes()[i].fGlyphID);
-            EXPECT_EQ(glyphs, expected);
-            ExpectLine(*c, n);
-          }
-          delete c;
-          return r == n;
-        },
-        [&](long, bool) {});
-    EXPECT_GT(made, 10);
-    EXPECT_EQ(zutest::LiveBlocks(), live);
+    pipetest::ExpectEveryFailingAllocationRecovers(
+        compose, n, 0, expected, [&](Probe& c) { ExpectLine(c, n); },
+        [&](Probe& c) { EXPECT_EQ(c.GetUnicodeSize(), n); });
   }
 }
 
