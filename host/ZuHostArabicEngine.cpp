@@ -1,12 +1,12 @@
 #include "ZuHostArabicEngine.h"
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 #include <string>
 
 #include "ZuHostArabicShaper.h"
 #include "ZuHostFontAccess.h"
+#include "ZuHostOKARecord.h"
 #include "ot/OTLayout.h"
 #include "zuvari/ZuOTFeatureInfo.h"
 
@@ -56,20 +56,6 @@ unsigned short* GetVariantBuffer(void* context, int n) {
   return v.data();
 }
 
-ZuOKAOutputRecord Record(int32_t code, int32_t source, int chars, int glyphs, float x, float y,
-                         float advance) {
-  ZuOKAOutputRecord r;
-  std::memset(&r, 0, sizeof r);
-  r.fCode = code;
-  r.fSource = source;
-  r.fCharCount = chars;
-  r.fGlyphCount = glyphs;
-  r.fX = x;
-  r.fY = y;
-  r.fAdvance = advance;
-  return r;
-}
-
 int ShapeText(void* handle, const unsigned int* text, int n, float h, float v, ZuOKASettings*,
               unsigned short*) {
   auto* context = static_cast<Context*>(handle);
@@ -116,8 +102,8 @@ int ShapeText(void* handle, const unsigned int* text, int n, float h, float v, Z
     int next = s + 1 < starts.size() ? charOf[size_t(last)] : n;
     int glyphs = last - first;
     if (next - source == 1 && glyphs == 1 && chars[size_t(source)] == 0x20) {
-      ZuOKAOutputRecord space =
-          Record(kZuOKAWordSpaceCode, source, 1, 1, 0, 0, float(pos[size_t(first)].xAdvance) * sx);
+      ZuOKAOutputRecord space = OKARecord(kZuOKAWordSpaceCode, source, 1, 1, 0, 0, 0,
+                                          float(pos[size_t(first)].xAdvance) * sx);
       space.fSpaceCluster = 1;
       context->output.push_back(space);
       continue;
@@ -127,9 +113,10 @@ int ShapeText(void* handle, const unsigned int* text, int n, float h, float v, Z
       bool mark = layout.GlyphClass(g[size_t(k)].fGlyphID) == 3;
       int32_t glyph = std::max(0, g[size_t(k)].fGlyphID);
       ZuOKAOutputRecord r =
-          Record(int32_t(kEngineGlyphCodeFirst + uint32_t(glyph)), k == first ? source : -1,
-                 k == first ? next - source : 0, k == first ? glyphs : 0, float(p.xOffset) * sx,
-                 -float(p.yOffset) * sy, mark ? 0.0f : float(p.xAdvance) * sx);
+          OKARecord(int32_t(kEngineGlyphCodeFirst + uint32_t(glyph)), k == first ? source : -1,
+                    k == first ? next - source : 0, k == first ? glyphs : 0, 0,
+                    float(p.xOffset) * sx, -float(p.yOffset) * sy,
+                    mark ? 0.0f : float(p.xAdvance) * sx);
       context->output.push_back(r);
     }
   }

@@ -1,8 +1,8 @@
 #include "ZuFakeOKAEngine.h"
 
 #include <cstdio>
-#include <cstring>
 
+#include "host/ZuHostOKARecord.h"
 #include "zuvari/ZuClientSettings.h"
 
 namespace zutest {
@@ -23,17 +23,7 @@ FakeOKAEngine::Context* ContextOfPointer(void* context) {
 
 ZuOKAOutputRecord OKARecord(int32_t code, int32_t source, int32_t chars, int32_t glyphs,
                             int32_t hidden, float x, float y, float advance) {
-  ZuOKAOutputRecord r;
-  std::memset(&r, 0, sizeof r);
-  r.fCode = code;
-  r.fSource = source;
-  r.fCharCount = chars;
-  r.fGlyphCount = glyphs;
-  r.fHiddenCount = hidden;
-  r.fX = x;
-  r.fY = y;
-  r.fAdvance = advance;
-  return r;
+  return zuhost::OKARecord(code, source, chars, glyphs, hidden, x, y, advance);
 }
 
 ZuOKAOutputRecord OKAMore(int32_t code, bool hidden, float x, float y, float advance) {
