@@ -3,6 +3,26 @@
 
 namespace zuhost::ot {
 
+namespace {
+
+// Format 2 of coverage and class-definition tables: sorted range records
+// (first glyph, last glyph, value) after a count at 2. The offset of the
+// record whose range holds the glyph, 0 when none does.
+size_t RangeRecordOf(const Span& table, int32_t glyph) {
+  uint32_t lo = 0, hi = table.Count(2, 4, 6);
+  while (lo < hi) {
+    uint32_t mid = (lo + hi) / 2;
+    size_t r = 4 + 6 * size_t(mid);
+    uint16_t first = table.U16(r), last = table.U16(r + 2);
+    if (glyph < first) hi = mid;
+    else if (glyph > last) lo = mid + 1;
+    else return r;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int CoverageIndex(const Span& cov, int32_t glyph) {
   if (glyph < 0 || glyph > 0xFFFF) return -1;
   uint16_t format = cov.U16(0);
@@ -18,17 +38,8 @@ int CoverageIndex(const Span& cov, int32_t glyph) {
     return -1;
   }
   if (format == 2) {
-    uint32_t n = cov.Count(2, 4, 6);
-    uint32_t lo = 0, hi = n;
-    while (lo < hi) {
-      uint32_t mid = (lo + hi) / 2;
-      size_t r = 4 + 6 * size_t(mid);
-      uint16_t first = cov.U16(r), last = cov.U16(r + 2);
-      if (glyph < first) hi = mid;
-      else if (glyph > last) lo = mid + 1;
-      else return int(cov.U16(r + 4)) + (glyph - first);
-    }
-    return -1;
+    size_t r = RangeRecordOf(cov, glyph);
+    return r ? int(cov.U16(r + 4)) + (glyph - cov.U16(r)) : -1;
   }
   return -1;
 }
@@ -43,16 +54,8 @@ uint16_t ClassOf(const Span& cd, int32_t glyph) {
     return cd.U16(6 + 2 * size_t(glyph - start));
   }
   if (format == 2) {
-    uint32_t n = cd.Count(2, 4, 6);
-    uint32_t lo = 0, hi = n;
-    while (lo < hi) {
-      uint32_t mid = (lo + hi) / 2;
-      size_t r = 4 + 6 * size_t(mid);
-      uint16_t first = cd.U16(r), last = cd.U16(r + 2);
-      if (glyph < first) hi = mid;
-      else if (glyph > last) lo = mid + 1;
-      else return cd.U16(r + 4);
-    }
+    size_t r = RangeRecordOf(cd, glyph);
+    return r ? cd.U16(r + 4) : 0;
   }
   return 0;
 }
