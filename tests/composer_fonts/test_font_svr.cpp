@@ -8,33 +8,14 @@
 #include <thread>
 
 #include "FontTestEnv.h"
+#include "SvrTestFont.h"
 #include "composer/CalyraFontSvr.h"
 
 using namespace fonttest;
+using svrtest::B;
+using svrtest::SvrFont;
 
 namespace {
-
-constexpr int B(int byte) { return 1000 + byte; }
-
-// Every byte from 0x20 drawn, 0.5 em wide, as a letter box on the baseline;
-// the mark bytes (madda and hamzas 42-45, vowels 6B-72) zero-width boxes
-// above the letters.
-FakeFont SvrFont(int16_t platform = 1) {
-  FakeFont f;
-  f.fFamily = f.fName = "Svr Test";
-  f.fPlatform = platform;
-  f.fNotDef = 0;
-  f.fNumGlyphs = 300;
-  for (int b = 0x20; b <= 0xFF; ++b) {
-    f.fByteMap[uint8_t(b)] = B(b);
-    f.fBoxes[B(b)] = {0.05f, -0.6f, 0.45f, 0.0f};
-  }
-  for (int b : {0x42, 0x43, 0x44, 0x45, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F, 0x70, 0x71, 0x72}) {
-    f.fWidths[B(b)] = 0;
-    f.fBoxes[B(b)] = {-0.15f, -0.9f, 0.15f, -0.7f};
-  }
-  return f;
-}
 
 std::vector<int> Forms(GlyphInfo* g) {
   return {g->GetAllographID(1), g->GetAllographID(2), g->GetAllographID(3),

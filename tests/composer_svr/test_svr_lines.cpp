@@ -3,35 +3,24 @@
 // the encoding's ligatures form, and the marks are placed by the boxes.
 #include <gtest/gtest.h>
 
+#include "../composer_fonts/SvrTestFont.h"
 #include "../composer_positioning/PositioningEnv.h"
 #include "composer/CalyraFontSvr.h"
 #include "zuvari/ZuFontCache.h"
 #include "zuvari/ZuFontInfo.h"
 
 using namespace postest;
+using svrtest::B;
 
 namespace {
 
-constexpr int B(int byte) { return 1000 + byte; }
 const ZuOTTag kRlig = ZuMakeOTTag("rlig");
 
 // Letters 0.5 em wide with a box from the baseline up to 0.6 em; marks of
 // no advance above (vowels, madda, hamza) or below (kasra, hamza below).
 FakeFont SvrFont(int16_t platform = 1) {
-  FakeFont f;
-  f.fFamily = f.fName = "Svr Test";
-  f.fPlatform = platform;
-  f.fNotDef = 0;
-  f.fNumGlyphs = 300;
+  FakeFont f = svrtest::SvrFont(platform);
   f.fAscent = -0.8f;
-  for (int b = 0x20; b <= 0xFF; ++b) {
-    f.fByteMap[uint8_t(b)] = B(b);
-    f.fBoxes[B(b)] = {0.05f, -0.6f, 0.45f, 0.0f};
-  }
-  for (int b : {0x42, 0x43, 0x44, 0x45, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F, 0x70, 0x71, 0x72}) {
-    f.fWidths[B(b)] = 0;
-    f.fBoxes[B(b)] = {-0.15f, -0.9f, 0.15f, -0.7f};
-  }
   f.fBoxes[B(0x70)] = {-0.15f, 0.1f, 0.15f, 0.3f};   // kasra
   f.fBoxes[B(0x45)] = {-0.15f, 0.05f, 0.15f, 0.25f}; // hamza below
   return f;
