@@ -1,9 +1,8 @@
 // What the benchmark programs share: starting the shared library as a host
 // does (reporting the private memory its pre-initialisation takes), their
-// main's running of the benchmarks, the repeated texts they measure, the
-// HarfBuzz font their composed lines are measured beside, and the ratio
-// lines printed after the runs: the time of a library run over the time of
-// its peer's run, both in seconds per iteration. With
+// main's running of the benchmarks, the repeated texts they measure, and
+// the ratio lines printed after the runs: the time of a library run over
+// the time of its peer's run, both in seconds per iteration. With
 // --benchmark_repetitions the median of the repetitions counts (the
 // reported median when only aggregates are reported).
 #pragma once
@@ -22,10 +21,6 @@
 #include <vector>
 
 #include "zuvari/Zuvari.h"
-
-#ifdef ZU_HAVE_HARFBUZZ
-#include <hb.h>
-#endif
 
 namespace zubench {
 
@@ -159,47 +154,5 @@ inline std::vector<uint32_t> RepeatedBytes(std::string_view bytes, size_t length
       if (t.size() < length) t.push_back(uint8_t(c));
   return t;
 }
-
-#ifdef ZU_HAVE_HARFBUZZ
-// A font file opened by HarfBuzz and a buffer to shape into: the peer the
-// composed lines are measured beside.
-struct HbFont {
-  explicit HbFont(const char* path)
-      : blob(hb_blob_create_from_file(path)),
-        face(hb_face_create(blob, 0)),
-        font(hb_font_create(face)),
-        buf(hb_buffer_create()) {}
-  ~HbFont() {
-    hb_buffer_destroy(buf);
-    hb_font_destroy(font);
-    hb_face_destroy(face);
-    hb_blob_destroy(blob);
-  }
-  HbFont(const HbFont&) = delete;
-  HbFont& operator=(const HbFont&) = delete;
-
-  // hb_shape of `count` characters of `text` from `first` (the rest its
-  // context) in `dir`, with the script and language given or, as hb-shape
-  // does, guessed; the number of glyphs.
-  size_t Shape(const std::vector<uint32_t>& text, hb_direction_t dir,
-               hb_script_t script = HB_SCRIPT_INVALID, hb_language_t language = nullptr,
-               size_t first = 0, int count = -1) {
-    hb_buffer_clear_contents(buf);
-    hb_buffer_add_codepoints(buf, text.data(), int(text.size()), unsigned(first),
-                             count < 0 ? int(text.size() - first) : count);
-    hb_buffer_set_direction(buf, dir);
-    if (script != HB_SCRIPT_INVALID) hb_buffer_set_script(buf, script);
-    if (language) hb_buffer_set_language(buf, language);
-    hb_buffer_guess_segment_properties(buf);
-    hb_shape(font, buf, nullptr, 0);
-    return hb_buffer_get_length(buf);
-  }
-
-  hb_blob_t* blob;
-  hb_face_t* face;
-  hb_font_t* font;
-  hb_buffer_t* buf;
-};
-#endif
 
 }  // namespace zubench

@@ -14,6 +14,8 @@
 
 #if defined(ZU_HAVE_HARFBUZZ) && defined(ZU_HAVE_FRIBIDI)
 #include <fribidi.h>
+
+#include "tests/host/HarfBuzzOracle.h"
 #define ZU_HAVE_PEERS 1
 #endif
 
@@ -102,7 +104,7 @@ BENCHMARK(BM_ComposeKhmer);
 // hb-shape applies.
 struct Peers {
   explicit Peers(const char* path = kFont) : font(path) {}
-  zubench::HbFont font;
+  hosttest::HarfBuzzOracle font;
   size_t Shape(const std::vector<uint32_t>& text) {
     FriBidiStrIndex n = FriBidiStrIndex(text.size());
     std::vector<FriBidiCharType> types(text.size());
@@ -118,8 +120,8 @@ struct Peers {
     for (FriBidiStrIndex i = 0; i < n;) {
       FriBidiStrIndex j = i;
       while (j < n && levels[j] == levels[i]) ++j;
-      glyphs += font.Shape(text, (levels[i] & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR,
-                           HB_SCRIPT_INVALID, nullptr, size_t(i), int(j - i));
+      glyphs += size_t(font.Run(text, (levels[i] & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR,
+                                HB_SCRIPT_INVALID, nullptr, size_t(i), int(j - i)));
       i = j;
     }
     return glyphs;

@@ -12,6 +12,10 @@
 #include "BenchHostComposer.h"
 #include "BenchSupport.h"
 
+#ifdef ZU_HAVE_HARFBUZZ
+#include "tests/host/HarfBuzzOracle.h"
+#endif
+
 namespace {
 
 struct LineFont {
@@ -86,10 +90,10 @@ BENCHMARK(BM_ComposeIndicLine)->DenseRange(0, 5);
 #ifdef ZU_HAVE_HARFBUZZ
 struct Peer {
   explicit Peer(const LineFont& f) : fText(Line(f)), fScript(f.fScript), fFont(f.fPath) {}
-  size_t Shape() { return fFont.Shape(fText, HB_DIRECTION_LTR, fScript); }
+  int Shape() { return fFont.Run(fText, HB_DIRECTION_LTR, fScript); }
   std::vector<uint32_t> fText;
   hb_script_t fScript;
-  zubench::HbFont fFont;
+  hosttest::HarfBuzzOracle fFont;
 };
 
 void BM_HarfBuzzIndicLine(benchmark::State& state) {

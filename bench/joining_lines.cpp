@@ -15,6 +15,8 @@
 
 #if defined(ZU_HAVE_HARFBUZZ) && defined(ZU_HAVE_FRIBIDI)
 #include <fribidi.h>
+
+#include "tests/host/HarfBuzzOracle.h"
 #define ZU_HAVE_PEERS 1
 #endif
 
@@ -77,24 +79,23 @@ BENCHMARK(BM_ComposeLine)->Arg(0)->Arg(1);
 #ifdef ZU_HAVE_PEERS
 // FriBidi's levels, then hb_shape of the line in its direction.
 struct Peers {
-  explicit Peers(const LineFont& f)
-      : fText(Line(f)), font(f.fPath), language(hb_language_from_string(f.fHbLanguage, -1)) {
+  explicit Peers(const LineFont& f) : fText(Line(f)), font(f.fPath), language(f.fHbLanguage) {
     types.resize(fText.size());
     levels.resize(fText.size());
     fribidi_get_bidi_types(fText.data(), FriBidiStrIndex(fText.size()), types.data());
   }
-  size_t Shape() {
+  int Shape() {
     FriBidiParType dir = FRIBIDI_PAR_RTL;
     if (!fribidi_get_par_embedding_levels_ex(types.data(), nullptr,
                                              FriBidiStrIndex(fText.size()), &dir, levels.data()))
       return 0;
-    return font.Shape(fText, HB_DIRECTION_RTL, HB_SCRIPT_ARABIC, language);
+    return font.Run(fText, HB_DIRECTION_RTL, HB_SCRIPT_ARABIC, language);
   }
   std::vector<uint32_t> fText;
   std::vector<FriBidiCharType> types;
   std::vector<FriBidiLevel> levels;
-  zubench::HbFont font;
-  hb_language_t language;
+  hosttest::HarfBuzzOracle font;
+  const char* language;
 };
 
 void BM_FriBidiHarfBuzzLine(benchmark::State& state) {

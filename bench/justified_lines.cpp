@@ -14,6 +14,10 @@
 #include "BenchSupport.h"
 #include "ZuShapeLine.h"
 
+#ifdef ZU_HAVE_HARFBUZZ
+#include "tests/host/HarfBuzzOracle.h"
+#endif
+
 namespace {
 
 const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -183,7 +187,7 @@ BENCHMARK(BM_NaskhKashidasArabicLines);
 struct Peer {
   Peer(const char* path, hb_direction_t dir, hb_script_t script = HB_SCRIPT_INVALID)
       : font(path), dir(dir), script(script) {}
-  size_t Shape(const std::vector<uint32_t>& text) { return font.Shape(text, dir, script); }
+  size_t Shape(const std::vector<uint32_t>& text) { return size_t(font.Run(text, dir, script)); }
   size_t Shape(const std::vector<TabbedLine>& lines) {
     size_t glyphs = 0;
     for (const TabbedLine& l : lines) glyphs += Shape(l.text);
@@ -194,7 +198,7 @@ struct Peer {
     for (const auto& text : lines) glyphs += Shape(text);
     return glyphs;
   }
-  zubench::HbFont font;
+  hosttest::HarfBuzzOracle font;
   hb_direction_t dir;
   hb_script_t script;
 };

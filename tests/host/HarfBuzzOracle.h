@@ -35,16 +35,23 @@ class HarfBuzzOracle {
   HarfBuzzOracle(const HarfBuzzOracle&) = delete;
   HarfBuzzOracle& operator=(const HarfBuzzOracle&) = delete;
 
-  // Shapes text with the default features; a null language leaves it unset.
-  // Answers the number of glyphs, which stay in the buffer in visual order.
+  // Shapes text with the default features; a null language leaves it unset,
+  // HB_SCRIPT_INVALID has the script guessed as hb-shape guesses it. With
+  // `first` and `count`, only those characters are shaped, the rest of the
+  // text their context. Answers the number of glyphs, which stay in the
+  // buffer in visual order.
   int Run(const std::vector<uint32_t>& text, hb_direction_t dir, hb_script_t script,
-          const char* language = nullptr) {
+          const char* language = nullptr, size_t first = 0, int count = -1) {
     hb_buffer_clear_contents(buf_);
     hb_buffer_set_cluster_level(buf_, level_);
-    hb_buffer_add_utf32(buf_, text.data(), int(text.size()), 0, int(text.size()));
+    hb_buffer_add_utf32(buf_, text.data(), int(text.size()), unsigned(first),
+                        count < 0 ? int(text.size() - first) : count);
     hb_buffer_set_direction(buf_, dir);
-    hb_buffer_set_script(buf_, script);
     if (language) hb_buffer_set_language(buf_, hb_language_from_string(language, -1));
+    if (script != HB_SCRIPT_INVALID)
+      hb_buffer_set_script(buf_, script);
+    else
+      hb_buffer_guess_segment_properties(buf_);
     // OpenType shaping only: a font that also carries Graphite tables
     // (Scheherazade) would otherwise be shaped through those.
     static const char* const kShapers[] = {"ot", nullptr};
