@@ -419,7 +419,8 @@ TEST(ShapeCorpus, CommittedCorpus) {
                                          "indic-lone-matra-no-dotted-circle",
                                          "indic-half-without-joiner", "oriya-modifier-after-matra",
                                          "oriya-wa-not-consonant", "oriya-whole-cluster-below",
-                                         "oriya-below-after-post", "oriya-form-matrix-base"}));
+                                         "oriya-below-after-post", "oriya-form-matrix-base",
+                                         "first-cluster-mark-kerning"}));
 }
 
 }  // namespace
