@@ -420,7 +420,8 @@ TEST(ShapeCorpus, CommittedCorpus) {
                                          "indic-half-without-joiner", "oriya-modifier-after-matra",
                                          "oriya-wa-not-consonant", "oriya-whole-cluster-below",
                                          "oriya-below-after-post", "oriya-form-matrix-base",
-                                         "first-cluster-mark-kerning"}));
+                                         "first-cluster-mark-kerning",
+                                         "indic-dotted-circle-mark-feature"}));
 }
 
 }  // namespace
