@@ -5,13 +5,12 @@
 // unmodified font, which keeps the newer tag, is refused, since hb-shape
 // then takes the newer tag's lookups.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
-#include "ZuRunTool.h"
 #include "ZuSkip.h"
+#include "ZuSubsetCheck.h"
 
 namespace {
 
@@ -19,41 +18,28 @@ const char* const kLohitDevanagari =
     "/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf";
 const char* const kLohitOdia = "/usr/share/fonts/truetype/lohit-oriya/Lohit-Odia.ttf";
 
-bool HaveOracles() {
-  return ZuRunCommand("hb-shape --version >/dev/null 2>&1").fStatus == 0 &&
-         ZuRunCommand(std::string(ZuPython()) + " -c 'import fontTools' 2>&1").fStatus == 0;
-}
-
 TEST(ScriptCopySubsets, CommittedSubsetsShapeAsTheCopies) {
-  if (!HaveOracles()) ZU_SKIP_MISSING() << "hb-shape (libharfbuzz-bin) or fontTools is missing";
+  if (!ZuHaveSubsetOracles())
+    ZU_SKIP_MISSING() << "hb-shape (libharfbuzz-bin) or fontTools is missing";
   for (const char* font : {kLohitDevanagari, kLohitOdia})
     if (!std::filesystem::exists(font))
       ZU_SKIP_MISSING() << font << " is missing (fonts-lohit-deva, fonts-lohit-orya)";
-  ZuToolRun run = ZuRunCommand(ZuToolCommand(
-      "tools/record_shape_test.py", "--check Lohit-Devanagari-deva.ttf Lohit-Odia-orya.ttf"));
+  ZuToolRun run = ZuCheckSubsets("Lohit-Devanagari-deva.ttf Lohit-Odia-orya.ttf");
   ASSERT_TRUE(run.fExited);
   EXPECT_EQ(run.fStatus, 0) << run.fOutput;
   EXPECT_EQ(run.fOutput, "");
 }
 
 TEST(ScriptCopySubsets, TheCheckRefusesASubsetOfTheUnmodifiedFont) {
-  if (!HaveOracles()) ZU_SKIP_MISSING() << "hb-shape (libharfbuzz-bin) or fontTools is missing";
+  if (!ZuHaveSubsetOracles())
+    ZU_SKIP_MISSING() << "hb-shape (libharfbuzz-bin) or fontTools is missing";
   if (!std::filesystem::exists(kLohitOdia))
     ZU_SKIP_MISSING() << kLohitOdia << " is missing (fonts-lohit-orya)";
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("zu-script-copy-subset-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::string subset = (dir / "Lohit-Odia-orya.ttf").string();
   // Every glyph and both script tags, "ory2" and "orya": what the recorder
   // would keep without the copy.
-  ZuToolRun made = ZuRunCommand(std::string(ZuPython()) + " -m fontTools.subset '" + kLohitOdia +
-                                "' --unicodes='*' --glyphs='*' --layout-features='*'" +
-                                " --glyph-names --output-file='" + subset + "' 2>&1");
-  ASSERT_EQ(made.fStatus, 0) << made.fOutput;
-  ZuToolRun run =
-      ZuRunCommand(ZuToolCommand("tools/record_shape_test.py", "--check '" + subset + "'"));
-  std::filesystem::remove_all(dir);
-  ASSERT_TRUE(run.fExited);
+  ZuToolRun run = ZuCheckMadeSubset(kLohitOdia, "Lohit-Odia-orya.ttf",
+                                    "--unicodes='*' --glyphs='*' --layout-features='*'");
+  ASSERT_TRUE(run.fExited) << run.fOutput;
   EXPECT_EQ(run.fStatus, 1) << run.fOutput;
   EXPECT_NE(run.fOutput.find("Lohit-Odia-orya.ttf:"), std::string::npos) << run.fOutput;
   EXPECT_NE(run.fOutput.find("whole font"), std::string::npos) << run.fOutput;
