@@ -234,7 +234,10 @@ void CalyraFontOT::GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) {
       if (previous >= 0) {
         s[i].fX = s[previous].fX;
         penX = baseX;
-        penY = baseY;
+        // An attached mark's height is in its kern point. One the call
+        // only moved ("dist" lowering a vowel sign) keeps its own height
+        // as a kerning offset, which the glyph after it takes back.
+        if (bit) penY = baseY;
       }
     }
     float px = penX * hs, py = penY * vs;

@@ -116,8 +116,14 @@ void CalyraImpl::ComputeMarkOffsets(bool markOffsets) {
       fDiacYOffsets[i] -= dy;
       // Right to left a glyph is drawn where the strike after it stands,
       // so moving the mark's strike moves the glyph before it, not the
-      // mark: its offset stays.
-      if (i + 1 < n) {
+      // mark: its offset stays. A mark that begins its run (a pre-base
+      // vowel sign the font classes as a mark, at the line's start or
+      // after another script) has no glyph before it to take its advance:
+      // it keeps it, as the line's last strike does. Moved, its strike
+      // would stand off the run's start, and the visual runs, which start
+      // at their first strike, would draw the whole run a mark's width
+      // too far back.
+      if (i + 1 < n && i > start) {
         float a = fStrikes[i + 1].fX - fStrikes[i].fX;
         if (a != 0) {
           if (!(fLevel & 1)) fDiacXOffsets[i] -= a;

@@ -22,6 +22,8 @@ import sys
 
 
 def keep_script(font, tag):
+    """Leaves only the script tag in font's GSUB and GPOS script lists;
+    answers whether either table had it."""
     found = False
     for table in ("GSUB", "GPOS"):
         if table not in font:
@@ -34,12 +36,35 @@ def keep_script(font, tag):
     return found
 
 
+def copy_name(source, tag):
+    """The file name of source's copy keeping only tag."""
+    return "%s-%s.ttf" % (os.path.splitext(os.path.basename(source))[0], tag)
+
+
+def make_copy(source, tag, path):
+    """Writes to path the copy of source keeping only the script tag, its
+    names marked with the tag; answers False (and writes nothing) when the
+    source has no such script."""
+    from fontTools.ttLib import TTFont
+    font = TTFont(source, recalcTimestamp=False)
+    if not keep_script(font, tag):
+        return False
+    stem = os.path.splitext(os.path.basename(source))[0]
+    for record in font["name"].names:
+        if record.nameID in (1, 4, 16):
+            record.string = "%s %s" % (record.toUnicode(), tag)
+        elif record.nameID == 6:
+            record.string = "%s-%s" % (stem, tag)
+    font.save(path)
+    return True
+
+
 def main(argv):
     if len(argv) < 3:
         sys.stderr.write(__doc__)
         return 1
     try:
-        from fontTools.ttLib import TTFont
+        import fontTools  # noqa: F401
     except ImportError:
         print("fontTools is missing: no copies made", file=sys.stderr)
         return 0
@@ -52,19 +77,10 @@ def main(argv):
             sys.stderr.write("make_script_copies.py: bad copy %r\n" % spec)
             return 1
         source, tag = parts[0], parts[1]
-        stem = os.path.splitext(os.path.basename(source))[0]
-        name = parts[2] if len(parts) == 3 else "%s-%s.ttf" % (stem, tag)
-        font = TTFont(source)
-        if not keep_script(font, tag):
+        name = parts[2] if len(parts) == 3 else copy_name(source, tag)
+        if not make_copy(source, tag, os.path.join(outdir, name)):
             sys.stderr.write("make_script_copies.py: %s has no script %s\n" % (source, tag))
             status = 1
-            continue
-        for record in font["name"].names:
-            if record.nameID in (1, 4, 16):
-                record.string = "%s %s" % (record.toUnicode(), tag)
-            elif record.nameID == 6:
-                record.string = "%s-%s" % (stem, tag)
-        font.save(os.path.join(outdir, name))
     return status
 
 

@@ -5,18 +5,26 @@ One case a line: FONT;OPTIONS;CODE POINTS;EXPECTED, the expected output
 being what hb-shape prints for the code points on the font with the options.
 Fonts are installed fonts subset to what the corpus uses, committed under
 tests/shape/fonts/ (their sources in fonts/SOURCES), so that the corpus
-does not depend on the installed font versions.
+does not depend on the installed font versions. A subset may also be of a
+font's single-script copy (tools/make_script_copies.py), for a font with
+both an older and a newer Indic script tag: hb-shape takes the newer one,
+while an engine may ask for the older, and on the copy both shape with the
+lookups the engine gets.
 
   record_shape_test.py [-f FONT]... [--direction=ltr|rtl] [--features=F,...]
-                       [--level=N] FILE.tests TEXT
+                       [--level=N] [--script-copy=TAG] FILE.tests TEXT...
       Appends a case to FILE.tests (under tests/shape/ unless a path is
-      given). TEXT is UTF-8 or code points (U+05D0,U+05B8). The case uses the
-      first FONT that maps every character of the text.
-      With --level=N the text is a mixed line at paragraph level N: FriBidi
+      given) for each TEXT, in order. TEXT is UTF-8 or code points
+      (U+05D0,U+05B8). The case uses the first FONT that maps every
+      character of the text.
+      With --level=N the one TEXT is a mixed line at paragraph level N: FriBidi
       resolves its levels and each level run becomes a case of its own, in
       visual order, under a "# line" comment giving the paragraph level, the
       levels and the code points. Each run uses the first FONT that maps all
       of it and is shaped in its level's direction.
+      With --script-copy=TAG the case is recorded on the copy of the font
+      that keeps only the OpenType script TAG in its GSUB and GPOS; its
+      subset is named STEM-TAG.ttf and SOURCES says so.
   record_shape_test.py --rerecord
       Subsets every font again and shapes every case again (use after a
       HarfBuzz or font update; the changed lines are printed).
@@ -26,6 +34,8 @@ does not depend on the installed font versions.
       NotoSansLao-Regular.ttf) and on the subset's source font and prints
       the subsets where the two differ (status 1 if any). A SUBSET given as
       a path checks that file in place of the committed subset of its name.
+      The source of a single-script subset is the source font's copy, made
+      again for the check.
 
 Every case is shaped with hb-shape's defaults and ltra, ltrm, rtla, rtlm, frac,
 numr and dnom off, plus --features. A font's subset keeps the code points of
@@ -44,16 +54,21 @@ Needs fontTools (python3-fonttools), hb-shape (libharfbuzz-bin) and, for
 --level, FriBidi (libfribidi0).
 """
 import argparse
+import atexit
 import ctypes
 import logging
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import unicodedata
 
 from fontTools import subset
 from fontTools.ttLib import TTFont
+
+from make_script_copies import copy_name, make_copy
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SHAPE_DIR = os.path.join(ROOT, "tests", "shape")
@@ -165,6 +180,38 @@ def all_tests_files():
 
 # --- fonts ------------------------------------------------------------------
 
+class Source:
+    """Where a subset comes from: an installed font, or the copy of one
+    that keeps only the OpenType script tag."""
+
+    def __init__(self, path, tag=None):
+        self.path, self.tag = path, tag
+        self._copy = None
+
+    def __eq__(self, other):
+        return (self.path, self.tag) == (other.path, other.tag)
+
+    def installed(self):
+        return os.path.exists(self.path)
+
+    def font(self):
+        """The file the subset must shape as: the installed font, or its
+        single-script copy, made once a run in a folder removed at exit."""
+        if self.tag is None:
+            return self.path
+        if self._copy is None:
+            folder = tempfile.mkdtemp(prefix="record_shape_test-")
+            atexit.register(shutil.rmtree, folder, True)
+            path = os.path.join(folder, copy_name(self.path, self.tag))
+            if not make_copy(self.path, self.tag, path):
+                fail("%s has no script %s" % (self.path, self.tag))
+            self._copy = path
+        return self._copy
+
+
+COPY_FIELD = "single-script-copy="
+
+
 def read_sources():
     src = {}
     if os.path.exists(SOURCES):
@@ -172,8 +219,9 @@ def read_sources():
             for raw in f:
                 if raw.startswith("#") or not raw.strip():
                     continue
-                name, path = raw.split()[:2]
-                src[name] = path
+                fields = raw.split()
+                tag = next((x[len(COPY_FIELD):] for x in fields[4:] if x.startswith(COPY_FIELD)), None)
+                src[fields[0]] = Source(fields[1], tag)
     return src
 
 
@@ -190,10 +238,13 @@ def package_of(path):
 def write_sources(src):
     with open(SOURCES, "w", encoding="utf-8") as f:
         f.write("# subset  source font  Debian package  version"
-                " (written by tools/record_shape_test.py)\n")
+                " (written by tools/record_shape_test.py); \"%sTAG\" after them:\n"
+                "# the subset is of the source's single-script copy, which keeps only the\n"
+                "# OpenType script TAG (tools/make_script_copies.py)\n" % COPY_FIELD)
         for name in sorted(src):
-            pkg, ver = package_of(src[name])
-            f.write("%s %s %s %s\n" % (name, src[name], pkg, ver))
+            pkg, ver = package_of(src[name].path)
+            copy = " %s%s" % (COPY_FIELD, src[name].tag) if src[name].tag else ""
+            f.write("%s %s %s %s%s\n" % (name, src[name].path, pkg, ver, copy))
 
 
 def glyph_names(output):
@@ -338,7 +389,7 @@ def refresh(fonts, sources, new_cases=()):
     named = {(l[1],) + l[2].key()[1:]: l[2] for l in table if isinstance(l, list)}
     trials = {}
     for name in fonts:
-        trial, bad = subset_font(name, sources[name], cases_of(name, files, table, new_cases))
+        trial, bad = subset_font(name, sources[name].font(), cases_of(name, files, table, new_cases))
         if bad:
             for t in trials.values():
                 os.remove(t)
@@ -376,11 +427,11 @@ def check(sources, names):
             print("%s: no such subset in %s" % (name, SOURCES))
             bad += 1
             continue
-        if not os.path.exists(sources[name]):
-            print("%s: the source font %s is not installed" % (name, sources[name]))
+        if not sources[name].installed():
+            print("%s: the source font %s is not installed" % (name, sources[name].path))
             bad += 1
             continue
-        unlike = first_unlike(path, sources[name], cases_of(name, files, table))
+        unlike = first_unlike(path, sources[name].font(), cases_of(name, files, table))
         if unlike:
             print("%s:\n%s" % (name, unlike))
             bad += 1
@@ -393,11 +444,12 @@ def main():
     ap.add_argument("--direction", choices=["ltr", "rtl"], default="ltr")
     ap.add_argument("--features", default="")
     ap.add_argument("--level", type=int)
+    ap.add_argument("--script-copy", metavar="TAG")
     ap.add_argument("--missing-ok", action="store_true")
     ap.add_argument("--rerecord", action="store_true")
     ap.add_argument("--check", nargs="*", metavar="SUBSET")
     ap.add_argument("tests", nargs="?")
-    ap.add_argument("text", nargs="?")
+    ap.add_argument("text", nargs="*")
     a = ap.parse_args()
     sources = read_sources()
     if a.check is not None:
@@ -410,7 +462,10 @@ def main():
     path = a.tests if os.sep in a.tests else os.path.join(SHAPE_DIR, a.tests)
     if not path.endswith(".tests"):
         ap.error("the corpus file must end in .tests")
-    cps = text_code_points(a.text)
+    if a.script_copy is not None and not re.fullmatch(r"[A-Za-z0-9 ]{4}", a.script_copy):
+        ap.error("--script-copy takes a four-letter script tag")
+    if a.level is not None and len(a.text) != 1:
+        ap.error("--level takes one TEXT")
     extra = [f for f in a.features.split(",") if f]
 
     def pick(run):
@@ -423,18 +478,20 @@ def main():
 
     new_cases, header = [], None
     if a.level is None:
-        runs = [(cps, a.direction)]
+        runs = [(text_code_points(t), a.direction) for t in a.text]
     else:
+        cps = text_code_points(a.text[0])
         levels = fribidi_levels(cps, a.level)
         runs = [(cps[s:e], "rtl" if lvl % 2 else "ltr") for s, e, lvl in level_runs_visual(levels)]
         header = "# line level=%d levels=%s: %s" % (a.level, ",".join(map(str, levels)),
                                                    format_code_points(cps))
     touched = set()
     for run, direction in runs:
-        src = pick(run)
-        name = os.path.basename(src)
+        path_of_font = pick(run)
+        src = Source(path_of_font, a.script_copy)
+        name = copy_name(path_of_font, a.script_copy) if a.script_copy else os.path.basename(path_of_font)
         if sources.get(name, src) != src:
-            fail("%s is already the subset of %s" % (name, sources[name]))
+            fail("%s is already the subset of %s" % (name, sources[name].path))
         sources[name] = src
         touched.add(name)
         new_cases.append(Case(path, -1, [font_field(name), options_for(direction, extra),
@@ -445,6 +502,7 @@ def main():
             if c.key() in have:
                 fail("%s already holds %s on %s" % (os.path.basename(path),
                                                    format_code_points(c.cps), c.font))
+            have.add(c.key())
     os.makedirs(FONT_DIR, exist_ok=True)
     refresh(sorted(touched), sources, new_cases)
     write_sources(sources)

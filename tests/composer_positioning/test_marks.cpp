@@ -24,6 +24,25 @@ class RomanWithoutUserMarkOffsets : public ZuRomanScript {
 IZuScript* MakeRomanWithoutUserMarkOffsets(CalyraImpl* c) {
   return new RomanWithoutUserMarkOffsets(c);
 }
+// The Roman engine with marks that keep their spacing and take user
+// offsets (as the cluster-model Indic engines' vowel signs that a font's
+// classes call marks).
+class RomanKeepingMarkSpacing : public ZuRomanScript {
+ public:
+  using ZuRomanScript::ZuRomanScript;
+  int Init() override {
+    int result = ZuRomanScript::Init();
+    SetFeature(ZeroMarkSpacing, false);
+    return result;
+  }
+};
+IZuScript* MakeRomanKeepingMarkSpacing(CalyraImpl* c) { return new RomanKeepingMarkSpacing(c); }
+
+std::vector<float> Drawn(CalyraImpl& c) {
+  std::vector<float> x = Xs(c);
+  for (size_t i = 0; i < x.size(); ++i) x[i] += c.GetDiacXOffsets()[i];
+  return x;
+}
 }  // namespace
 
 TEST(MarkOffsets, UserOffsetsAddToTheFontsAndMarksLoseTheirAdvance) {
@@ -85,6 +104,34 @@ TEST(MarkOffsets, RunsOfMarksGiveUpTheirAdvancesFromTheLast) {
   ExpectNear(Floats(env.fComposer->GetDiacXOffsets(), 4), {0, -1, -1, 0}, "drawn back");
   EXPECT_FLOAT_EQ(env.fComposer->GetAdvanceWidth(1), 0);
   EXPECT_FLOAT_EQ(env.fComposer->GetAdvanceWidth(2), 0);
+}
+
+// A mark with an advance gives it to the glyph before it and is drawn back
+// where it stood; one that begins the line has no glyph before it and keeps
+// its advance, so the visual runs, which start at their first strike, draw
+// the line where positioning put it and not a mark's width to the left.
+TEST(MarkOffsets, AMarkBeginningTheLineKeepsItsAdvance) {
+  ZuScriptMaker saved = gZuScriptEngines.fMakers[0 + 2];
+  gZuScriptEngines.fMakers[0 + 2] = &MakeRomanKeepingMarkSpacing;
+  const float a = 0.5f * kSize, mark = 0.3f * kSize;
+  struct Row {
+    const char32_t* text;
+    std::vector<float> strikes, drawn;
+  } rows[] = {
+      {U"\u0301ab", {0, mark, mark + a}, {0, mark, mark + a}},
+      {U"a\u0301b", {0, a + mark, a + mark}, {0, a, a + mark}},
+  };
+  for (const Row& r : rows) {
+    Env env;
+    env.fComposer->SetFont(env.Add(PosFont()), kSize);
+    env.SetText(r.text);
+    ASSERT_EQ(env.fComposer->DoShaping(1), 3);
+    ExpectNear(Xs(*env.fComposer), r.strikes, "strikes");
+    ExpectNear(Drawn(*env.fComposer), r.drawn, "drawn");
+    ASSERT_EQ(env.fComposer->PrepareGlyphRuns(true), 0);
+    ExpectNear(Drawn(*env.fComposer), r.drawn, "drawn in the visual runs");
+  }
+  gZuScriptEngines.fMakers[0 + 2] = saved;
 }
 
 TEST(FontKerning, NoKerningBetweenRunsOfOppositeDirections) {

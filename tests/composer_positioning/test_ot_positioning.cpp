@@ -63,6 +63,22 @@ TEST(OTKerning, MarksBeforeTheRunsSecondBaseGetNoKerning) {
   ExpectNear(Xs(*env.fComposer), {0, 6, 8.4f, 14.4f}, "x");
 }
 
+// A mark the call only moves (no attachment) keeps its own height after
+// the run's second base: the kerning offset lowers the mark, and the glyph
+// after it takes it back; its x stays its base's.
+TEST(OTKerning, AMarksOwnHeightIsKeptAfterTheSecondBase) {
+  Env env;
+  env.fComposer->SetFont(env.Add(PosFont()), kSize);
+  FakeLayoutAnswer a;
+  a.fOffsets = {{0, 0}, {0, 0}, {0.1f, 0.05f}, {0, 0}};
+  env.fAccess.fPositionAnswers.push_back(a);
+  env.SetText(U"ab\u0301c");
+  ASSERT_EQ(env.fComposer->DoShaping(0), 4);
+  ExpectNear(Floats(env.fComposer->GetKernYOffsets().PeekArray(), 4), {0, 0, 0.6f, -0.6f}, "ky");
+  ExpectNear(Ys(*env.fComposer), {0, 0, 0.6f, 0}, "y");
+  ExpectNear(Xs(*env.fComposer), {0, 6, 12, 12}, "x");
+}
+
 struct PlacementCase {
   const char* name;
   std::u32string text;

@@ -415,7 +415,13 @@ TEST(ShapeCorpus, CommittedCorpus) {
                                          "syriac-letter-set", "syllable-clusters",
                                          "indic-written-dotted-circle",
                                          "indic-mark-advance", "myanmar-mym2-only",
-                                         "tibetan-mark-features"}));
+                                         "tibetan-mark-features", "indic-zwnj-no-glyph",
+                                         "indic-lone-matra-no-dotted-circle",
+                                         "indic-half-without-joiner", "oriya-modifier-after-matra",
+                                         "oriya-wa-not-consonant", "oriya-whole-cluster-below",
+                                         "oriya-below-after-post", "oriya-form-matrix-base",
+                                         "first-cluster-mark-kerning",
+                                         "indic-dotted-circle-mark-feature"}));
 }
 
 }  // namespace
