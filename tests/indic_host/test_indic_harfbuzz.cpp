@@ -221,6 +221,23 @@ const char* const kFormMatrixBase =
 const char* const kWaNotConsonant =
     "the Oriya engines' consonant table predates WA (U+0B71), so the virama before "
     "it forms no conjunct with it; HarfBuzz gives WA its below-base form";
+// Tamil, Malayalam and Sinhala.
+const char* const kAkhnOverConsonants =
+    "the engines ask for \"akhn\" over the consonants and their viramas only, so "
+    "the font's SHRII ligature, an \"akhn\" rule over SA, virama, RA and the II "
+    "sign, cannot form; HarfBuzz applies \"akhn\" to the whole syllable";
+const char* const kVattuBeforeBase =
+    "the first Malayalam engine generates a vattu RA and its virama before the "
+    "consonant that carries it, with \"pstf\" on the pair, so the RA sign stands "
+    "before the base, where the script draws it; HarfBuzz shapes the \"mlym\" copy "
+    "with the sign after the base";
+const char* const kFinalJoinerGlyph =
+    "a ZWJ that ends a dead cluster gets no glyph of its own; HarfBuzz keeps it as "
+    "an invisible space glyph";
+const char* const kRepayaAfterDeadBase =
+    "a Sinhala dead cluster generates its base with the AL-LAKUNA before the "
+    "repaya, so the font's KA + repaya ligature cannot form and KA takes its "
+    "AL-LAKUNA form; HarfBuzz puts the repaya directly after the base";
 std::map<std::string, const char*> Differences() {
   std::map<std::string, const char*> table;
   auto list = [&](const char* font, std::initializer_list<int> words, const char* reason) {
@@ -245,6 +262,18 @@ std::map<std::string, const char*> Differences() {
   list("Lohit-Odia", {5}, kBelowAfterPost);
   list("Lohit-Odia", {2}, kWholeClusterBelow);
   list("Lohit-Odia", {4, 7}, kFormMatrixBase);
+  // Tamil, Malayalam and Sinhala.
+  list("NotoSansTamil-Regular", {8, 10, 11, 12, 14, 15, 16, 21}, kGroupMapping);
+  list("NotoSerifTamil-Regular", {6}, kAkhnOverConsonants);
+  for (const char* font : {"NotoSansMalayalam-Regular-mlym", "NotoSerifMalayalam-Regular-mlym"}) {
+    list(font, {2, 3, 6, 13, 15}, kVattuBeforeBase);
+    list(font, {11, 12}, kGroupMapping);
+  }
+  for (const char* font : {"NotoSansSinhala-Regular", "NotoSerifSinhala-Regular"}) {
+    list(font, {8, 12, 16}, kGroupMapping);
+    list(font, {19}, kFinalJoinerGlyph);
+    list(font, {20}, kRepayaAfterDeadBase);
+  }
   return table;
 }
 const std::map<std::string, const char*> kDifferences = Differences();
@@ -252,10 +281,8 @@ const std::map<std::string, const char*> kDifferences = Differences();
 // Fonts whose differences are not analysed yet: the comparison prints them
 // instead of failing, until each has its reason.
 const std::set<std::string> kNotAnalysedYet = {
-    "NotoSansTamil-Regular",   "NotoSerifTamil-Regular",          "NotoSansKannada-Regular",
-    "NotoSerifKannada-Regular", "NotoSansMalayalam-Regular-mlym", "NotoSerifMalayalam-Regular-mlym",
-    "NotoSansSinhala-Regular", "NotoSerifSinhala-Regular",        "NotoSerifTibetan-Regular",
-    "Tibetan_Machine_Uni",     "NotoSansMyanmar-Regular"};
+    "NotoSansKannada-Regular", "NotoSerifKannada-Regular", "NotoSerifTibetan-Regular",
+    "Tibetan_Machine_Uni", "NotoSansMyanmar-Regular"};
 
 class IndicOnHost : public ZuComposerOnHost {};
 

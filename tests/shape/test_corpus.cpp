@@ -421,7 +421,9 @@ TEST(ShapeCorpus, CommittedCorpus) {
                                          "oriya-wa-not-consonant", "oriya-whole-cluster-below",
                                          "oriya-below-after-post", "oriya-form-matrix-base",
                                          "first-cluster-mark-kerning",
-                                         "indic-dotted-circle-mark-feature"}));
+                                         "indic-dotted-circle-mark-feature", "indic-akhn-consonants",
+                                         "mark-pair-adjustment", "indic-final-zwj",
+                                         "sinhala-dead-repaya"}));
 }
 
 }  // namespace
