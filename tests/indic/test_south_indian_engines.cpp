@@ -108,7 +108,7 @@ TEST(SouthIndicEngines, NamesCodesTagsAndMarkPositioning) {
       {&e.mlym, "Malayalam", 17, "mlym", {"abvm", "blwm"}},
       {&e.mlm2, "Malayalam", 17, "mlm2", {"abvm", "blwm"}},
       {&e.sinh, "Sinhalese", 18, "sinh", {"abvm", "blwm"}},
-      {&e.tibt, "Tibetan", 26, "tibt", {"abvm", "blwm"}},
+      {&e.tibt, "Tibetan", 26, "tibt", {"abvm", "blwm", "mark", "mkmk"}},
       {&e.mymr, "Myanmar", 19, "mymr", {"kern"}},
   };
   for (const Case& k : cases) {
@@ -254,6 +254,32 @@ TEST(SouthIndicEngines, MyanmarPositionsMarksThroughKern) {
     EXPECT_EQ(std::count(tags.begin(), tags.end(), T("abvm")), 0);
     EXPECT_EQ(std::count(tags.begin(), tags.end(), T("blwm")), 0);
   }
+}
+
+// Tibetan's positioning call reaches the host with all four of its tags,
+// each over the run.
+TEST(SouthIndicEngines, TibetanPositionsMarksThroughFourFeatures) {
+  Env env;
+  FontSpec spec;
+  spec.fFirst = 0x0F00;
+  spec.fScript = "tibt";
+  FakeFont f = IndicFont(spec);
+  f.fFeatures.push_back({T("mark"), "tibt", ""});
+  env.fComposer->SetFont(env.Add(f, 26), 10);
+  std::u32string text = U"\u0F40\u0F72\u0F42\u0FB1\u0F74";
+  ASSERT_EQ(env.SetText(text), 0);
+  ASSERT_EQ(env.fComposer->DoShaping(1), int(text.size()));
+  ExpectLine(*env.fComposer, int(text.size()));
+  const std::vector<ZuOTTag> four = {T("abvm"), T("blwm"), T("mark"), T("mkmk")};
+  int calls = 0;
+  for (const zutest::FakeLayoutCall& call : env.fAccess.fLayoutCalls) {
+    if (!(call.fFlags & kZuOTPosition) || call.fTags != four) continue;
+    ++calls;
+    ASSERT_EQ(call.fRanges.size(), 8u);
+    for (size_t k = 0; k < 8; k += 2)
+      EXPECT_LE(call.fRanges[k], call.fRanges[k + 1]) << "range " << k / 2;
+  }
+  EXPECT_EQ(calls, 1);
 }
 
 // 300 subjoined letters under one consonant: the stack ends at the

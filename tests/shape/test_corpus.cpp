@@ -415,7 +415,8 @@ TEST(ShapeCorpus, CommittedCorpus) {
                                          "syriac-letter-set", "syllable-clusters",
                                          "indic-written-dotted-circle",
                                          "indic-mark-advance", "myanmar-mym2-only",
-                                         "tibetan-mark-features"}));
+                                         "tibetan-signs-outside-clusters",
+                                         "mark-kern-advance"}));
 }
 
 }  // namespace
