@@ -416,7 +416,7 @@ TEST(ShapeCorpus, CommittedCorpus) {
                                          "indic-written-dotted-circle",
                                          "indic-mark-advance", "myanmar-mym2-only",
                                          "tibetan-signs-outside-clusters",
-                                         "mark-kern-advance"}));
+                                         "mark-kern-advance", "padauk-mymr"}));
 }
 
 }  // namespace
