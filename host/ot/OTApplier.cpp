@@ -139,6 +139,18 @@ int Applier::FeatureAt(int i) const {
   return -1;
 }
 
+int Applier::RangesFirst() const {
+  int first = int(fBuf.size());
+  for (int f : fFeatures) first = std::min(first, std::max(fRanges[size_t(f)].first, 0));
+  return first;
+}
+
+int Applier::RangesLast() const {
+  int last = -1;
+  for (int f : fFeatures) last = std::max(last, fRanges[size_t(f)].last);
+  return std::min(last, int(fBuf.size()) - 1);
+}
+
 void Applier::OnReplace(int i, int n) {
   int d = n - 1;
   for (Range& r : fRanges) {
@@ -195,7 +207,7 @@ void Applier::RunLookup(uint16_t index) {
   const std::vector<uint64_t>* starts = fL.StartSet(fGPOS, index);
   if (!fGPOS && firstType == 8) {
     // Reverse chaining: from the end to the start, one glyph for one.
-    for (int i = int(fBuf.size()) - 1; i >= 0; --i) {
+    for (int i = RangesLast(), first = RangesFirst(); i >= first; --i) {
       const Glyph& g = fBuf[size_t(i)];
       if (g.gid < 0 || !Layout::InSet(starts, g.gid) || !InRange(i) || Ignored(g)) continue;
       for (uint32_t k = 0; k < li.subCount && --fWork >= 0; ++k) {
@@ -206,8 +218,9 @@ void Applier::RunLookup(uint16_t index) {
     }
     return;
   }
-  int i = 0;
-  while (i < int(fBuf.size())) {
+  // Substitutions move the ranges' ends; the last is read again each step.
+  int i = RangesFirst();
+  while (i <= RangesLast()) {
     const Glyph& g = fBuf[size_t(i)];
     if (g.gid < 0 || !Layout::InSet(starts, g.gid) || !InRange(i) || Ignored(g)) {
       ++i;

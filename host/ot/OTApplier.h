@@ -134,6 +134,10 @@ class Applier {
   bool Ignored(const Glyph& g) const { return Skipper().Ignored(g); }
   int FeatureAt(int i) const;
   bool InRange(int i) const { return FeatureAt(i) >= 0; }
+  // The first and last positions any running feature covers: a lookup
+  // looks only there, not over the whole buffer.
+  int RangesFirst() const;
+  int RangesLast() const;
   void OnReplace(int i, int n);  // glyph i became n glyphs
   void Remove(int p);
   void Emit(int index, int event, int count) { fEvents.push_back({index, event, count}); }

@@ -10,6 +10,8 @@ using namespace zuindic;
 namespace {
 const ZuOTTag kLocl = ZuMakeOTTag("locl");
 const ZuOTTag kCcmp = ZuMakeOTTag("ccmp");
+const ZuOTTag kTibetanMarkTags[4] = {ZuMakeOTTag("abvm"), ZuMakeOTTag("blwm"),
+                                     ZuMakeOTTag("mark"), ZuMakeOTTag("mkmk")};
 }  // namespace
 
 bool ZuTibetanScript::BlockCategory(unsigned int ch, unsigned short& category) {
@@ -118,6 +120,11 @@ void ZuTibetanScript::GenerateReorderedSequenceCV(int& basePosition) {
 void ZuTibetanScript::AddFeaturesAfter(int outputIndex, bool wordStart) {
   ZuIndicScript::AddFeaturesAfter(outputIndex, wordStart);
   FeatureAfter(kCcmp, outputIndex, outputIndex + Size() - 1);
+}
+
+void ZuTibetanScript::SetMarkPositionOTFeature(_t_ZuOTFeatureInfo& info) const {
+  info.fTags = kTibetanMarkTags;
+  info.fCount = 4;
 }
 
 void ZuTibetanScript::ApplyCanonicalNormalizationFeatures() {

@@ -28,6 +28,10 @@ class ZuTibetanScript : public ZuIndicScript {
   void AddFeaturesAfter(int outputIndex, bool wordStart) override;
   // Only "locl" over the run.
   void ApplyCanonicalNormalizationFeatures() override;
+  // "abvm" and "blwm" as the other Indic engines, then "mark" and "mkmk",
+  // where current Tibetan fonts keep their vowel-sign and stack-mark
+  // positioning.
+  void SetMarkPositionOTFeature(_t_ZuOTFeatureInfo& info) const override;
 
   // The two parts of a two-part consonant: false for any other.
   static bool IsTwoPartConsonant(unsigned int ch, unsigned int& first, unsigned int& second);

@@ -102,6 +102,12 @@ TEST_F(Gsub, EachFeatureOnlyOverItsRangeAndRangesFollowGlyphs) {
   r = Shape(*basic, {kX, kA, kB, kC}, call2);
   EXPECT_EQ(r.glyphs, (std::vector<int>{kY, kZ, kY, kASc, kBSc, kC}));
   EXPECT_EQ(r.events, (std::vector<Event>{{1, 1, 1}, {2, 1, 1}, {0, 2, 3}}));
+  // A lookup reaches the end its range has after a substitution grew it,
+  // and nothing past it.
+  Call grown{{"ccmp"}};
+  grown.ranges = {0, 1};
+  EXPECT_EQ(Shape(*basic, {kX, kX, kX}, grown).glyphs,
+            (std::vector<int>{kY, kZ, kY, kY, kZ, kY, kX}));
   // A ligature needs all its components in the range.
   Call lig{{"liga"}};
   lig.ranges = {0, 0};

@@ -108,7 +108,7 @@ TEST(SouthIndicEngines, NamesCodesTagsAndMarkPositioning) {
       {&e.mlym, "Malayalam", 17, "mlym", {"abvm", "blwm"}},
       {&e.mlm2, "Malayalam", 17, "mlm2", {"abvm", "blwm"}},
       {&e.sinh, "Sinhalese", 18, "sinh", {"abvm", "blwm"}},
-      {&e.tibt, "Tibetan", 26, "tibt", {"abvm", "blwm"}},
+      {&e.tibt, "Tibetan", 26, "tibt", {"abvm", "blwm", "mark", "mkmk"}},
       {&e.mymr, "Myanmar", 19, "mymr", {"kern"}},
   };
   for (const Case& k : cases) {
@@ -228,32 +228,56 @@ TEST(SouthIndicEngines, TibetanLoclOverTheRunCcmpPerCluster) {
   EXPECT_EQ(env.Glyphs(), (std::vector<int>{0xE640, 0x0F74, 0x0F0B, 0xE642}));
 }
 
-// Myanmar's positioning call asks for "kern" alone.
-TEST(SouthIndicEngines, MyanmarPositionsMarksThroughKern) {
+// The positioning calls a line of the script makes on a fake font of its
+// block that holds the given feature, with mark offsets.
+std::vector<zutest::FakeLayoutCall> PositioningCalls(unsigned int block, const char* script,
+                                                     const char* feature, ZuScriptCode code,
+                                                     const std::u32string& text) {
   Env env;
   FontSpec spec;
-  spec.fFirst = 0x1000;
-  spec.fScript = "mymr";
+  spec.fFirst = block;
+  spec.fScript = script;
   FakeFont f = IndicFont(spec);
-  f.fFeatures.push_back({T("kern"), "mymr", ""});
-  env.fComposer->SetFont(env.Add(f, 19), 10);
-  std::u32string text = U"\u1000\u102F\u1000\u1039\u1000";
-  ASSERT_EQ(env.SetText(text), 0);
-  // With mark offsets.
-  ASSERT_EQ(env.fComposer->DoShaping(1), int(text.size()));
+  f.fFeatures.push_back({T(feature), script, ""});
+  env.fComposer->SetFont(env.Add(f, code), 10);
+  std::vector<zutest::FakeLayoutCall> calls;
+  EXPECT_EQ(env.SetText(text), 0);
+  EXPECT_EQ(env.fComposer->DoShaping(1), int(text.size()));
   ExpectLine(*env.fComposer, int(text.size()));
-  std::vector<std::vector<ZuOTTag>> positioning;
   for (const zutest::FakeLayoutCall& call : env.fAccess.fLayoutCalls)
-    if (call.fFlags & kZuOTPosition) positioning.push_back(call.fTags);
+    if (call.fFlags & kZuOTPosition) calls.push_back(call);
+  return calls;
+}
+
+// Myanmar's positioning call asks for "kern" alone.
+TEST(SouthIndicEngines, MyanmarPositionsMarksThroughKern) {
+  std::vector<zutest::FakeLayoutCall> positioning =
+      PositioningCalls(0x1000, "mymr", "kern", 19, U"\u1000\u102F\u1000\u1039\u1000");
   ASSERT_FALSE(positioning.empty());
-  bool kernAlone = std::any_of(positioning.begin(), positioning.end(), [](const auto& tags) {
-    return tags == std::vector<ZuOTTag>{T("kern")};
+  bool kernAlone = std::any_of(positioning.begin(), positioning.end(), [](const auto& call) {
+    return call.fTags == std::vector<ZuOTTag>{T("kern")};
   });
   EXPECT_TRUE(kernAlone);
-  for (const auto& tags : positioning) {
-    EXPECT_EQ(std::count(tags.begin(), tags.end(), T("abvm")), 0);
-    EXPECT_EQ(std::count(tags.begin(), tags.end(), T("blwm")), 0);
+  for (const auto& call : positioning) {
+    EXPECT_EQ(std::count(call.fTags.begin(), call.fTags.end(), T("abvm")), 0);
+    EXPECT_EQ(std::count(call.fTags.begin(), call.fTags.end(), T("blwm")), 0);
   }
+}
+
+// Tibetan's positioning call reaches the host with all four of its tags,
+// each over the run.
+TEST(SouthIndicEngines, TibetanPositionsMarksThroughFourFeatures) {
+  const std::vector<ZuOTTag> four = {T("abvm"), T("blwm"), T("mark"), T("mkmk")};
+  int calls = 0;
+  for (const zutest::FakeLayoutCall& call :
+       PositioningCalls(0x0F00, "tibt", "mark", 26, U"\u0F40\u0F72\u0F42\u0FB1\u0F74")) {
+    if (call.fTags != four) continue;
+    ++calls;
+    ASSERT_EQ(call.fRanges.size(), 8u);
+    for (size_t k = 0; k < 8; k += 2)
+      EXPECT_LE(call.fRanges[k], call.fRanges[k + 1]) << "range " << k / 2;
+  }
+  EXPECT_EQ(calls, 1);
 }
 
 // 300 subjoined letters under one consonant: the stack ends at the

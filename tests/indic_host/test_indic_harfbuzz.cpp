@@ -8,6 +8,7 @@
 // font is printed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -238,6 +239,11 @@ const char* const kRepayaAfterDeadBase =
     "a Sinhala dead cluster generates its base with the AL-LAKUNA before the "
     "repaya, so the font's KA + repaya ligature cannot form and KA takes its "
     "AL-LAKUNA form; HarfBuzz puts the repaya directly after the base";
+const char* const kTibetanSignOutside =
+    "the Tibetan letter table classes U+0F7E and U+0F7F as signs outside any "
+    "cluster, so the cluster's \"ccmp\" never sees the vowel sign before one: "
+    "the font's ligature of U+0F7C with U+0F7E is not formed (Tibetan Machine "
+    "Uni joins the vowel sign with its base instead)";
 std::map<std::string, const char*> Differences() {
   std::map<std::string, const char*> table;
   auto list = [&](const char* font, std::initializer_list<int> words, const char* reason) {
@@ -274,6 +280,11 @@ std::map<std::string, const char*> Differences() {
     list(font, {19}, kFinalJoinerGlyph);
     list(font, {20}, kRepayaAfterDeadBase);
   }
+  // Tibetan.
+  for (const char* font : {"NotoSerifTibetan-Regular", "Tibetan_Machine_Uni"}) {
+    list(font, {17}, kNoDottedCircle);
+    list(font, {18}, kTibetanSignOutside);
+  }
   return table;
 }
 const std::map<std::string, const char*> kDifferences = Differences();
@@ -281,8 +292,34 @@ const std::map<std::string, const char*> kDifferences = Differences();
 // Fonts whose differences are not analysed yet: the comparison prints them
 // instead of failing, until each has its reason.
 const std::set<std::string> kNotAnalysedYet = {
-    "NotoSansKannada-Regular", "NotoSerifKannada-Regular", "NotoSerifTibetan-Regular",
-    "Tibetan_Machine_Uni", "NotoSansMyanmar-Regular"};
+    "NotoSansKannada-Regular", "NotoSerifKannada-Regular"};
+
+// Fonts whose every word is listed with one reason: HarfBuzz's output is
+// only printed beside ours, and each word must give every character the
+// font's nominal glyph, in the engine's order, which for these words is
+// the typed one (U+1031 stays after its consonant, the medials stand
+// outside clusters, a cluster holds one vowel sign). At least one word
+// must still differ.
+const std::map<std::string, const char*> kListedWhole = {
+    {"NotoSansMyanmar-Regular",
+     "its features are only under \"mym2\", which the Myanmar engine never asks "
+     "for, so its calls find nothing there"}};
+
+std::vector<int> NominalGlyphs(const std::string& path, const std::u32string& text) {
+  hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
+  hb_face_t* face = hb_face_create(blob, 0);
+  hb_font_t* font = hb_font_create(face);
+  std::vector<int> ids;
+  for (char32_t c : text) {
+    hb_codepoint_t glyph = 0;
+    hb_font_get_nominal_glyph(font, c, &glyph);
+    ids.push_back(static_cast<int>(glyph));
+  }
+  hb_font_destroy(font);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+  return ids;
+}
 
 class IndicOnHost : public ZuComposerOnHost {};
 
@@ -303,6 +340,7 @@ TEST_F(IndicOnHost, WordsMatchHarfBuzzOnTheEnginesScript) {
       composed.insert(font.fName);
       bool copied = font.fCopy != font.fPath;
       int agree = 0, agreeOriginal = 0;
+      auto whole = kListedWhole.find(font.fName);
       for (size_t k = 0; k < script.fWords.size(); ++k) {
         const std::u32string& word = script.fWords[k];
         Composed line = ComposeLine(dict, word);
@@ -316,7 +354,15 @@ TEST_F(IndicOnHost, WordsMatchHarfBuzzOnTheEnginesScript) {
         agreeOriginal += forOriginal == original;
         std::string key = std::string(font.fName) + ":" + std::to_string(k);
         auto listed = kDifferences.find(key);
-        if (kNotAnalysedYet.count(font.fName)) {
+        if (whole != kListedWhole.end()) {
+          agree += ours == theirs;
+          std::vector<int> nominal = NominalGlyphs(font.fPath, word);
+          EXPECT_EQ(line.ids, nominal) << key << " does not keep the nominal glyphs";
+          EXPECT_EQ(std::count(nominal.begin(), nominal.end(), 0), 0) << key;
+          if (ours != theirs)
+            std::printf("  listed whole: %s ours %s HarfBuzz %s\n", key.c_str(),
+                        Show(ours).c_str(), Show(theirs).c_str());
+        } else if (kNotAnalysedYet.count(font.fName)) {
           agree += ours == theirs;
           if (ours != theirs)
             std::printf("  not analysed yet: %s ours %s HarfBuzz %s\n", key.c_str(),
@@ -329,6 +375,10 @@ TEST_F(IndicOnHost, WordsMatchHarfBuzzOnTheEnginesScript) {
               << key << " differs: ours " << Show(ours) << " HarfBuzz " << Show(theirs);
           if (listed != kDifferences.end()) seen.insert(key);
         }
+      }
+      if (whole != kListedWhole.end()) {
+        EXPECT_LT(agree, static_cast<int>(script.fWords.size()))
+            << font.fName << " is listed whole but agrees now: " << whole->second;
       }
       std::printf("%s %s: %d of %zu words agree with HarfBuzz on the copy, %d on the "
                   "unmodified font\n",

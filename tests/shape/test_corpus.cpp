@@ -415,7 +415,7 @@ TEST(ShapeCorpus, CommittedCorpus) {
                                          "syriac-letter-set", "syllable-clusters",
                                          "indic-written-dotted-circle",
                                          "indic-mark-advance", "myanmar-mym2-only",
-                                         "tibetan-mark-features", "indic-zwnj-no-glyph",
+                                         "indic-zwnj-no-glyph",
                                          "indic-lone-matra-no-dotted-circle",
                                          "indic-half-without-joiner", "oriya-modifier-after-matra",
                                          "oriya-wa-not-consonant", "oriya-whole-cluster-below",
@@ -423,7 +423,8 @@ TEST(ShapeCorpus, CommittedCorpus) {
                                          "first-cluster-mark-kerning",
                                          "indic-dotted-circle-mark-feature", "indic-akhn-consonants",
                                          "mark-pair-adjustment", "indic-final-zwj",
-                                         "sinhala-dead-repaya"}));
+                                         "sinhala-dead-repaya", "tibetan-signs-outside-clusters",
+                                         "mark-kern-advance", "padauk-mymr"}));
 }
 
 }  // namespace
