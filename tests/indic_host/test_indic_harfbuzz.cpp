@@ -221,6 +221,15 @@ const char* const kFormMatrixBase =
 const char* const kWaNotConsonant =
     "the Oriya engines' consonant table predates WA (U+0B71), so the virama before "
     "it forms no conjunct with it; HarfBuzz gives WA its below-base form";
+// Kannada.
+const char* const kKannadaBelowBaseLimit =
+    "the Kannada engine takes at most three below-base consonants, so in a cluster of "
+    "six the third consonant is the base and the two before it come first, in text "
+    "order, as virama forms; HarfBuzz keeps the first consonant as the base with five "
+    "below-base forms after it";
+const char* const kKannadaJoinerAfterConsonant =
+    "ZWJ after a Kannada consonant continues the cluster and gets no glyph of its own; "
+    "HarfBuzz keeps it on this font as an invisible space glyph";
 std::map<std::string, const char*> Differences() {
   std::map<std::string, const char*> table;
   auto list = [&](const char* font, std::initializer_list<int> words, const char* reason) {
@@ -245,6 +254,11 @@ std::map<std::string, const char*> Differences() {
   list("Lohit-Odia", {5}, kBelowAfterPost);
   list("Lohit-Odia", {2}, kWholeClusterBelow);
   list("Lohit-Odia", {4, 7}, kFormMatrixBase);
+  // Kannada.
+  for (const char* font : {"NotoSansKannada-Regular", "NotoSerifKannada-Regular"})
+    list(font, {17}, kKannadaBelowBaseLimit);
+  // On Noto Serif Kannada HarfBuzz drops the ZWJ as well.
+  list("NotoSansKannada-Regular", {18}, kKannadaJoinerAfterConsonant);
   return table;
 }
 const std::map<std::string, const char*> kDifferences = Differences();
@@ -252,8 +266,8 @@ const std::map<std::string, const char*> kDifferences = Differences();
 // Fonts whose differences are not analysed yet: the comparison prints them
 // instead of failing, until each has its reason.
 const std::set<std::string> kNotAnalysedYet = {
-    "NotoSansTamil-Regular",   "NotoSerifTamil-Regular",          "NotoSansKannada-Regular",
-    "NotoSerifKannada-Regular", "NotoSansMalayalam-Regular-mlym", "NotoSerifMalayalam-Regular-mlym",
+    "NotoSansTamil-Regular",   "NotoSerifTamil-Regular",
+    "NotoSansMalayalam-Regular-mlym", "NotoSerifMalayalam-Regular-mlym",
     "NotoSansSinhala-Regular", "NotoSerifSinhala-Regular",        "NotoSerifTibetan-Regular",
     "Tibetan_Machine_Uni",     "NotoSansMyanmar-Regular"};
 
