@@ -234,7 +234,11 @@ void CalyraFontOT::GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) {
       if (previous >= 0) {
         s[i].fX = s[previous].fX;
         penX = baseX;
-        penY = baseY;
+        // A mark the call did not attach keeps its own vertical move (a
+        // contextual adjustment of a subjoined form, say); an attached
+        // one has it in its kern point, and before the run's second base
+        // a mark gets no kerning at all.
+        if (bit || !baseSeen) penY = baseY;
       }
     }
     float px = penX * hs, py = penY * vs;
