@@ -197,7 +197,7 @@ void CalyraFontOT::GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) {
   int ownEnd = impl->CurrentRunStart() + impl->CurrentRunCount();
   // The pen part of a base's offset, which its marks share; its placement
   // is kept as a kern point and drawn as its own offset.
-  float baseX = 0, baseY = 0;
+  float baseX = 0, baseY = 0, basePlaceX = 0, basePlaceY = 0;
   for (int i = start; i < end; ++i) {
     float kx = 0, ky = 0;
     s[i].fX = Finite(s[i].fX);
@@ -206,10 +206,13 @@ void CalyraFontOT::GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) {
     if (!IsMark(s[i].fGlyphID)) {
       float ox = placements ? Finite(placements[2 * (i - start)]) : 0;
       float oy = placements ? Finite(placements[2 * (i - start) + 1]) : 0;
+      basePlaceX = basePlaceY = 0;
       if ((ox != 0 || oy != 0) && i < pointCount && (i < ownEnd || i == start)) {
         points[i] = ZuKernPtAndKind(ox, oy, ZuKernPtAndKind::kPlacement);
         penX -= ox;
         penY -= oy;
+        basePlaceX = ox;
+        basePlaceY = oy;
       }
       baseX = penX;
       baseY = penY;
@@ -233,12 +236,20 @@ void CalyraFontOT::GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) {
       }
       if (previous >= 0) {
         s[i].fX = s[previous].fX;
-        penX = baseX;
-        // A mark the call did not attach keeps its own vertical move (a
-        // contextual adjustment of a subjoined form, say); an attached
-        // one has it in its kern point, and before the run's second base
-        // a mark gets no kerning at all.
-        if (bit || !baseSeen) penY = baseY;
+        // A mark the call did not attach stands where the call left it:
+        // after its base's changed advance, with its own moves (a
+        // subjoined form the font's "dist" or "kern" places). An attached
+        // one keeps its base's pen, its attachment being its kern point;
+        // before the run's second base a mark gets no kerning at all.
+        // The base's own placement is left out: the mark follows it as
+        // an offset, as every mark after a placed base does.
+        if (bit || !baseSeen) {
+          penX = baseX;
+          penY = baseY;
+        } else {
+          penX -= basePlaceX;
+          penY -= basePlaceY;
+        }
       }
     }
     float px = penX * hs, py = penY * vs;

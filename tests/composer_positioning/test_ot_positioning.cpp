@@ -63,19 +63,21 @@ TEST(OTKerning, MarksBeforeTheRunsSecondBaseGetNoKerning) {
   ExpectNear(Xs(*env.fComposer), {0, 6, 8.4f, 14.4f}, "x");
 }
 
-// The font's call moves the mark after b down by 0.05 em on its own and
-// gives b's advance 0.1 em more: the mark keeps its move, drawn at b's pen,
-// and c comes back to the baseline after it. Attached in the call, the move
-// is the mark's kern point instead, never its kerning too; right after the
-// run's first base the mark gets no kerning at all.
-TEST(OTKerning, AMarksOwnVerticalMoveStays) {
+// The font's call gives b's advance 0.1 em more and moves the mark after
+// it down by 0.05 em on its own (a subjoined form that "dist" or "kern"
+// places): the mark, not attached, stands where the call left it, after
+// b's longer advance and lowered, and c comes back to the baseline after
+// it. Attached in the call, the mark keeps b's pen and its move is its
+// kern point, never its kerning too; right after the run's first base a
+// mark gets no kerning at all.
+TEST(OTKerning, AMarkTheCallDoesNotAttachStandsWhereTheCallLeftIt) {
   struct Case {
     const char* name;
     std::u32string text;
     uint8_t change;  // the mark's change byte
     std::vector<float> x, y;
   } cases[] = {
-      {"not attached", U"ab\u0301c", 0, {0, 6, 12, 13.2f}, {0, 0, 0.6f, 0}},
+      {"not attached", U"ab\u0301c", 0, {0, 6, 13.2f, 13.2f}, {0, 0, 0.6f, 0}},
       {"attached", U"ab\u0301c", kZuOTChangeMarkOnBase, {0, 6, 12, 13.2f}, {0, 0, 0, 0}},
       {"after the first base", U"a\u0301bc", 0, {0, 6, 6, 12}, {0, 0, 0, 0}},
   };
