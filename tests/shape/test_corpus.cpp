@@ -415,7 +415,9 @@ TEST(ShapeCorpus, CommittedCorpus) {
                                          "syriac-letter-set", "syllable-clusters",
                                          "indic-written-dotted-circle",
                                          "indic-mark-advance", "myanmar-mym2-only",
-                                         "tibetan-mark-features"}));
+                                         "tibetan-mark-features", "indic-first-base-marks",
+                                         "kannada-knda-dist", "kannada-below-base-limit",
+                                         "kannada-below-vowel-after-below-base"}));
 }
 
 }  // namespace
