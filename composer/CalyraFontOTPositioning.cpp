@@ -197,7 +197,7 @@ void CalyraFontOT::GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) {
   int ownEnd = impl->CurrentRunStart() + impl->CurrentRunCount();
   // The pen part of a base's offset, which its marks share; its placement
   // is kept as a kern point and drawn as its own offset.
-  float baseX = 0, baseY = 0;
+  float baseX = 0, baseY = 0, basePlaceX = 0, basePlaceY = 0;
   for (int i = start; i < end; ++i) {
     float kx = 0, ky = 0;
     s[i].fX = Finite(s[i].fX);
@@ -206,10 +206,13 @@ void CalyraFontOT::GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) {
     if (!IsMark(s[i].fGlyphID)) {
       float ox = placements ? Finite(placements[2 * (i - start)]) : 0;
       float oy = placements ? Finite(placements[2 * (i - start) + 1]) : 0;
+      basePlaceX = basePlaceY = 0;
       if ((ox != 0 || oy != 0) && i < pointCount && (i < ownEnd || i == start)) {
         points[i] = ZuKernPtAndKind(ox, oy, ZuKernPtAndKind::kPlacement);
         penX -= ox;
         penY -= oy;
+        basePlaceX = ox;
+        basePlaceY = oy;
       }
       baseX = penX;
       baseY = penY;
@@ -233,11 +236,20 @@ void CalyraFontOT::GetOneRunKerning(CalyraImpl* impl, CalyraOutputRun& run) {
       }
       if (previous >= 0) {
         s[i].fX = s[previous].fX;
-        penX = baseX;
-        // An attached mark's height is in its kern point. One the call
-        // only moved ("dist" lowering a vowel sign) keeps its own height
-        // as a kerning offset, which the glyph after it takes back.
-        if (bit) penY = baseY;
+        // A mark the call did not attach stands where the call left it:
+        // after its base's changed advance, with its own moves (a
+        // subjoined form the font's "dist" or "kern" places). An attached
+        // one keeps its base's pen, its attachment being its kern point;
+        // before the run's second base a mark gets no kerning at all.
+        // The base's own placement is left out: the mark follows it as
+        // an offset, as every mark after a placed base does.
+        if (bit || !baseSeen) {
+          penX = baseX;
+          penY = baseY;
+        } else {
+          penX -= basePlaceX;
+          penY -= basePlaceY;
+        }
       }
     }
     float px = penX * hs, py = penY * vs;
@@ -358,15 +370,14 @@ void CalyraFontOT::PositionMarks(CalyraImpl* impl) {
       std::memset(changes, 0, size_t(n));
       static const ZuOTTag kMarkTags[2] = {kMark, kMkmk};
       IZuScript* engine = impl->CurrentScriptObj();
-      // One range pair per tag an engine may ask for (Tibetan asks four).
-      int ranges[8] = {start, end - 1, start, end - 1, start, end - 1, start, end - 1};
+      int ranges[6] = {start, end - 1, start, end - 1, start, end - 1};
       MarkHolderData data{this, impl, engine ? engine->GetFindComponentMarkHolderProc() : nullptr};
       ZuOTCallbacks callbacks = kMarkCallbacks;
       callbacks.fClientData = &data;
       _t_ZuOTFeatureInfo info = Block(impl, false, kMarkTags, 2, changes, ranges, &callbacks);
       if (engine) engine->SetMarkPositionOTFeature(info);
-      // The ranges hold four features at most.
-      if (info.fCount > 4) info.fCount = 4;
+      // The ranges hold three features at most.
+      if (info.fCount > 3) info.fCount = 3;
       if (info.fCount < 0) info.fCount = 0;
       ApplyOnCopy(access, impl, copy, n, info);
 

@@ -79,6 +79,42 @@ TEST(OTKerning, AMarksOwnHeightIsKeptAfterTheSecondBase) {
   ExpectNear(Xs(*env.fComposer), {0, 6, 12, 12}, "x");
 }
 
+// The font's call gives b's advance 0.1 em more and moves the mark after
+// it down by 0.05 em on its own (a subjoined form that "dist" or "kern"
+// places): the mark, not attached, stands where the call left it, after
+// b's longer advance and lowered, and c comes back to the baseline after
+// it. Attached in the call, the mark keeps b's pen and its move is its
+// kern point, never its kerning too; right after the run's first base a
+// mark gets no kerning at all.
+TEST(OTKerning, AMarkTheCallDoesNotAttachStandsWhereTheCallLeftIt) {
+  struct Case {
+    const char* name;
+    std::u32string text;
+    uint8_t change;  // the mark's change byte
+    std::vector<float> x, y;
+  } cases[] = {
+      {"not attached", U"ab\u0301c", 0, {0, 6, 13.2f, 13.2f}, {0, 0, 0.6f, 0}},
+      {"attached", U"ab\u0301c", kZuOTChangeMarkOnBase, {0, 6, 12, 13.2f}, {0, 0, 0, 0}},
+      {"after the first base", U"a\u0301bc", 0, {0, 6, 6, 12}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Env env;
+    env.fComposer->SetFont(env.Add(PosFont()), kSize);
+    FakeLayoutAnswer a;
+    if (c.text[1] == 0x0301)
+      a.fOffsets = {{0, 0}, {0, 0.05f}, {0, 0}, {0, 0}};
+    else
+      a.fOffsets = {{0, 0}, {0, 0}, {0.1f, 0.05f}, {0.1f, 0}};
+    a.fChanges = {0, uint8_t(c.text[1] == 0x0301 ? c.change : 0),
+                  uint8_t(c.text[1] == 0x0301 ? 0 : c.change), 0};
+    env.fAccess.fPositionAnswers.push_back(a);
+    env.SetText(c.text);
+    ASSERT_EQ(env.fComposer->DoShaping(0), 4) << c.name;
+    ExpectNear(Xs(*env.fComposer), c.x, c.name);
+    ExpectNear(Ys(*env.fComposer), c.y, c.name);
+  }
+}
+
 struct PlacementCase {
   const char* name;
   std::u32string text;

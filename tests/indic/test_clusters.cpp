@@ -5,83 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "IndicEnv.h"
+#include "IndicClusterRows.h"
 
 using namespace indictest;
 
 namespace {
-
-// A cluster call as expected: glyphs, generated ranges, and extra after
-// ranges ("init"); the engine's after tags are added over the cluster.
-struct Call {
-  std::vector<int> fGlyphs;
-  std::vector<Range> fRanges;
-  std::vector<Range> fExtra = {};
-  // Two passes: the glyphs the second pass gets (the first's when empty).
-  std::vector<int> fSecond = {};
-};
-
-struct Row {
-  const char* fName;
-  std::u32string fText;
-  std::vector<Call> fCalls;
-  std::vector<int> fStrikes;
-  std::vector<Group> fGroups;
-  FontSpec (*fFont)() = nullptr;  // the engine's font when null
-};
-
-struct Engine {
-  ZuScriptCode fCode;
-  FontSpec (*fFont)();
-  std::vector<std::string> fAfter;
-  // Two feature passes: each cluster makes a call with its generated
-  // ranges, then one with the after tags.
-  bool fTwoPass = false;
-};
-
-const std::vector<std::string> kAfter = {"pres", "abvs", "blws", "psts"};
-
-void RunRow(const Engine& engine, const Row& row) {
-  Env env;
-  FontSpec spec = row.fFont ? row.fFont() : engine.fFont();
-  env.fComposer->SetFont(env.Add(IndicFont(spec), engine.fCode), 10);
-  ASSERT_EQ(env.SetText(row.fText), 0);
-  int n = int(row.fText.size());
-  EXPECT_EQ(env.fComposer->DoShaping(0), n);
-  EXPECT_EQ(env.Glyphs(), row.fStrikes);
-  EXPECT_EQ(LogWords(*env.fComposer), GroupWords(row.fGroups));
-  ExpectLine(*env.fComposer, n);
-
-  // Each cluster's glyphs are the last ones of its calls.
-  std::vector<ClusterCall> got = ClusterCalls(env);
-  size_t k = 0;
-  for (const Call& call : row.fCalls) {
-    int size = int(call.fGlyphs.size());
-    bool firstPass = !engine.fTwoPass || !call.fRanges.empty();
-    ASSERT_LT(k, got.size()) << Describe(got);
-    int start = int(got[k].fGlyphs.size()) - size;
-    if (firstPass) {
-      ClusterCall seen = FromCluster(got[k++], start);
-      EXPECT_EQ(seen.fGlyphs, call.fGlyphs) << Describe(got);
-      std::vector<Range> want = call.fRanges;
-      if (!engine.fTwoPass) want = ClusterRanges(want, engine.fAfter, size, call.fExtra);
-      EXPECT_EQ(seen.fRanges, want) << Describe(got);
-    }
-    if (!engine.fTwoPass) continue;
-    // The second pass gets the first pass's glyphs, its ranges cut to them.
-    ASSERT_LT(k, got.size()) << Describe(got);
-    ClusterCall seen = FromCluster(got[k++], start);
-    const std::vector<int>& second = call.fSecond.empty() ? call.fGlyphs : call.fSecond;
-    EXPECT_EQ(seen.fGlyphs, second) << Describe(got);
-    EXPECT_EQ(seen.fRanges, ClusterRanges({}, engine.fAfter, int(second.size()), call.fExtra))
-        << Describe(got);
-  }
-  EXPECT_EQ(k, got.size()) << Describe(got);
-}
-
-void PrintTo(const Row& row, std::ostream* os) { *os << row.fName; }
-
-std::string RowName(const ::testing::TestParamInfo<Row>& info) { return info.param.fName; }
 
 // --- Devanagari ------------------------------------------------------------
 

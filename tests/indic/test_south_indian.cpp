@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "IndicEnv.h"
+#include "IndicClusterRows.h"
 #include "ZuRunTool.h"
 #include "ZuSkip.h"
 #include "scripts/indic/ZuBurmeseScript.h"
@@ -23,79 +23,6 @@
 using namespace indictest;
 
 namespace {
-
-// A cluster call as expected: glyphs and generated ranges; the engine's
-// after tags are added over the cluster. Two passes: the glyphs the second
-// pass gets (the first's when empty).
-struct Call {
-  std::vector<int> fGlyphs;
-  std::vector<Range> fRanges;
-  std::vector<int> fSecond = {};
-};
-
-struct Row {
-  const char* fName;
-  std::u32string fText;
-  std::vector<Call> fCalls;
-  std::vector<int> fStrikes;
-  std::vector<Group> fGroups;
-  FontSpec (*fFont)() = nullptr;  // the engine's font when null
-};
-
-struct Engine {
-  ZuScriptCode fCode;
-  FontSpec (*fFont)();
-  std::vector<std::string> fAfter;
-  bool fTwoPass = false;
-  int fBlockSize = 0x80;  // characters the font maps from the block start
-};
-
-const std::vector<std::string> kAfter = {"pres", "abvs", "blws", "psts"};
-
-FakeFont EngineFont(const Engine& engine, const FontSpec& spec) {
-  FakeFont f = IndicFont(spec);
-  for (uint32_t c = spec.fFirst; c < spec.fFirst + uint32_t(engine.fBlockSize); ++c)
-    f.fCmap[c] = int32_t(c);
-  return f;
-}
-
-void RunRow(const Engine& engine, const Row& row) {
-  Env env;
-  FontSpec spec = row.fFont ? row.fFont() : engine.fFont();
-  env.fComposer->SetFont(env.Add(EngineFont(engine, spec), engine.fCode), 10);
-  ASSERT_EQ(env.SetText(row.fText), 0);
-  int n = int(row.fText.size());
-  EXPECT_EQ(env.fComposer->DoShaping(0), n);
-  EXPECT_EQ(env.Glyphs(), row.fStrikes);
-  EXPECT_EQ(LogWords(*env.fComposer), GroupWords(row.fGroups));
-  ExpectLine(*env.fComposer, n);
-
-  std::vector<ClusterCall> got = ClusterCalls(env);
-  size_t k = 0;
-  for (const Call& call : row.fCalls) {
-    int size = int(call.fGlyphs.size());
-    ASSERT_LT(k, got.size()) << Describe(got);
-    int start = int(got[k].fGlyphs.size()) - size;
-    if (!engine.fTwoPass || !call.fRanges.empty()) {
-      ClusterCall seen = FromCluster(got[k++], start);
-      EXPECT_EQ(seen.fGlyphs, call.fGlyphs) << Describe(got);
-      std::vector<Range> want = call.fRanges;
-      if (!engine.fTwoPass) want = ClusterRanges(want, engine.fAfter, size);
-      EXPECT_EQ(seen.fRanges, want) << Describe(got);
-    }
-    if (!engine.fTwoPass) continue;
-    ASSERT_LT(k, got.size()) << Describe(got);
-    ClusterCall seen = FromCluster(got[k++], start);
-    const std::vector<int>& second = call.fSecond.empty() ? call.fGlyphs : call.fSecond;
-    EXPECT_EQ(seen.fGlyphs, second) << Describe(got);
-    EXPECT_EQ(seen.fRanges, ClusterRanges({}, engine.fAfter, int(second.size()))) << Describe(got);
-  }
-  EXPECT_EQ(k, got.size()) << Describe(got);
-}
-
-void PrintTo(const Row& row, std::ostream* os) { *os << row.fName; }
-
-std::string RowName(const ::testing::TestParamInfo<Row>& info) { return info.param.fName; }
 
 constexpr int ZWJ = int(kZWJ);
 

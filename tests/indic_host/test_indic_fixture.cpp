@@ -8,24 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "ZuComposerOnHost.h"
+#include "IndicFixtureRows.h"
 #include "fixtures/IndicFixtureGlyphs.h"
 
+using namespace indic_fixture_rows;
 using namespace indic_fixture;
 
 namespace {
-
-std::string FixturePath(const std::string& name) {
-  const char* root = std::getenv("ZU_SOURCE_DIR");
-  return std::string(root ? root : ZU_SOURCE_DIR) + "/tests/host/fixtures/" + name + ".ttf";
-}
-
-struct Row {
-  const char* fName;
-  const char* fFont;
-  std::u32string fText;
-  std::vector<int> fGlyphs;
-};
 
 // In indic_nozwj.ttf every glyph after zwj moves up by one.
 int NoZwj(int id) { return id > kzwj ? id - 1 : id; }
@@ -68,20 +57,10 @@ const Row kRows[] = {
     {"OryaBelowRa", "indic", U"\u0B15\u0B4D\u0B30", {koKA, koRA_blwf}},
 };
 
-class IndicFixtureRows : public ZuComposerOnHost, public ::testing::WithParamInterface<Row> {};
+class IndicFixtureRows : public FixtureRowTest {};
 
 }  // namespace
 
-TEST_P(IndicFixtureRows, GlyphsThroughTheRealEngine) {
-  const Row& row = GetParam();
-  ASSERT_EQ(fAccess.AddPath(FixturePath(row.fFont)), 1);
-  ZuFontDict* font = fAccess.FindFont(std::string("Zu Fixture ") + row.fFont);
-  ASSERT_NE(font, nullptr);
-  Composed line = ComposeLine(font, row.fText);
-  EXPECT_EQ(line.ids, row.fGlyphs);
-}
+TEST_P(IndicFixtureRows, GlyphsThroughTheRealEngine) { ExpectRowGlyphs(); }
 
-INSTANTIATE_TEST_SUITE_P(Indic, IndicFixtureRows, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                           return std::string(info.param.fName);
-                         });
+INSTANTIATE_TEST_SUITE_P(Indic, IndicFixtureRows, ::testing::ValuesIn(kRows), RowName);

@@ -244,6 +244,15 @@ const char* const kTibetanSignOutside =
     "cluster, so the cluster's \"ccmp\" never sees the vowel sign before one: "
     "the font's ligature of U+0F7C with U+0F7E is not formed (Tibetan Machine "
     "Uni joins the vowel sign with its base instead)";
+// Kannada.
+const char* const kKannadaBelowBaseLimit =
+    "the Kannada engine takes at most three below-base consonants, so in a cluster of "
+    "six the third consonant is the base and the two before it come first, in text "
+    "order, as virama forms; HarfBuzz keeps the first consonant as the base with five "
+    "below-base forms after it";
+const char* const kKannadaJoinerAfterConsonant =
+    "ZWJ after a Kannada consonant continues the cluster and gets no glyph of its own; "
+    "HarfBuzz keeps it on this font as an invisible space glyph";
 std::map<std::string, const char*> Differences() {
   std::map<std::string, const char*> table;
   auto list = [&](const char* font, std::initializer_list<int> words, const char* reason) {
@@ -285,14 +294,14 @@ std::map<std::string, const char*> Differences() {
     list(font, {17}, kNoDottedCircle);
     list(font, {18}, kTibetanSignOutside);
   }
+  // Kannada.
+  for (const char* font : {"NotoSansKannada-Regular", "NotoSerifKannada-Regular"})
+    list(font, {17}, kKannadaBelowBaseLimit);
+  // On Noto Serif Kannada HarfBuzz drops the ZWJ as well.
+  list("NotoSansKannada-Regular", {18}, kKannadaJoinerAfterConsonant);
   return table;
 }
 const std::map<std::string, const char*> kDifferences = Differences();
-
-// Fonts whose differences are not analysed yet: the comparison prints them
-// instead of failing, until each has its reason.
-const std::set<std::string> kNotAnalysedYet = {
-    "NotoSansKannada-Regular", "NotoSerifKannada-Regular"};
 
 // Fonts whose every word is listed with one reason: HarfBuzz's output is
 // only printed beside ours, and each word must give every character the
@@ -361,11 +370,6 @@ TEST_F(IndicOnHost, WordsMatchHarfBuzzOnTheEnginesScript) {
           EXPECT_EQ(std::count(nominal.begin(), nominal.end(), 0), 0) << key;
           if (ours != theirs)
             std::printf("  listed whole: %s ours %s HarfBuzz %s\n", key.c_str(),
-                        Show(ours).c_str(), Show(theirs).c_str());
-        } else if (kNotAnalysedYet.count(font.fName)) {
-          agree += ours == theirs;
-          if (ours != theirs)
-            std::printf("  not analysed yet: %s ours %s HarfBuzz %s\n", key.c_str(),
                         Show(ours).c_str(), Show(theirs).c_str());
         } else if (ours == theirs) {
           ++agree;

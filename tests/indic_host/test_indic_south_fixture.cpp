@@ -8,24 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "ZuComposerOnHost.h"
+#include "IndicFixtureRows.h"
 #include "fixtures/IndicSouthFixtureGlyphs.h"
 
+using namespace indic_fixture_rows;
 using namespace indic_south_fixture;
 
 namespace {
-
-std::string FixturePath(const std::string& name) {
-  const char* root = std::getenv("ZU_SOURCE_DIR");
-  return std::string(root ? root : ZU_SOURCE_DIR) + "/tests/host/fixtures/" + name + ".ttf";
-}
-
-struct Row {
-  const char* fName;
-  const char* fFont;
-  std::u32string fText;
-  std::vector<int> fGlyphs;
-};
 
 const Row kRows[] = {
     {"TamilOSplitsAroundTheBase", "indic_south", U"\u0B95\u0BCA", {ktE, ktKA, ktAA_psts}},
@@ -54,26 +43,15 @@ const Row kRows[] = {
     {"MyanmarStack", "indic_south", U"\u1000\u1039\u1000", {kyKA, kyKA_sub}},
 };
 
-class IndicSouthFixtureRows : public ZuComposerOnHost,
-                              public ::testing::WithParamInterface<Row> {};
+class IndicSouthFixtureRows : public FixtureRowTest {};
 
 class IndicSouthFixture : public ZuComposerOnHost {};
 
 }  // namespace
 
-TEST_P(IndicSouthFixtureRows, GlyphsThroughTheRealEngine) {
-  const Row& row = GetParam();
-  ASSERT_EQ(fAccess.AddPath(FixturePath(row.fFont)), 1);
-  ZuFontDict* font = fAccess.FindFont(std::string("Zu Fixture ") + row.fFont);
-  ASSERT_NE(font, nullptr);
-  Composed line = ComposeLine(font, row.fText);
-  EXPECT_EQ(line.ids, row.fGlyphs);
-}
+TEST_P(IndicSouthFixtureRows, GlyphsThroughTheRealEngine) { ExpectRowGlyphs(); }
 
-INSTANTIATE_TEST_SUITE_P(Indic, IndicSouthFixtureRows, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                           return std::string(info.param.fName);
-                         });
+INSTANTIATE_TEST_SUITE_P(Indic, IndicSouthFixtureRows, ::testing::ValuesIn(kRows), RowName);
 
 // The Myanmar mark rule sits under "kern": with mark offsets the U sign
 // moves to its base's anchor.

@@ -420,11 +420,12 @@ TEST(ShapeCorpus, CommittedCorpus) {
                                          "indic-half-without-joiner", "oriya-modifier-after-matra",
                                          "oriya-wa-not-consonant", "oriya-whole-cluster-below",
                                          "oriya-below-after-post", "oriya-form-matrix-base",
-                                         "first-cluster-mark-kerning",
                                          "indic-dotted-circle-mark-feature", "indic-akhn-consonants",
                                          "mark-pair-adjustment", "indic-final-zwj",
                                          "sinhala-dead-repaya", "tibetan-signs-outside-clusters",
-                                         "mark-kern-advance", "padauk-mymr"}));
+                                         "mark-kern-advance", "padauk-mymr", "indic-first-base-marks",
+                                         "kannada-knda-dist", "kannada-below-base-limit",
+                                         "kannada-below-vowel-after-below-base"}));
 }
 
 }  // namespace
