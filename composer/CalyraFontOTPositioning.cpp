@@ -370,14 +370,15 @@ void CalyraFontOT::PositionMarks(CalyraImpl* impl) {
       std::memset(changes, 0, size_t(n));
       static const ZuOTTag kMarkTags[2] = {kMark, kMkmk};
       IZuScript* engine = impl->CurrentScriptObj();
-      int ranges[6] = {start, end - 1, start, end - 1, start, end - 1};
+      // One range pair per tag an engine may ask for (Tibetan asks four).
+      int ranges[8] = {start, end - 1, start, end - 1, start, end - 1, start, end - 1};
       MarkHolderData data{this, impl, engine ? engine->GetFindComponentMarkHolderProc() : nullptr};
       ZuOTCallbacks callbacks = kMarkCallbacks;
       callbacks.fClientData = &data;
       _t_ZuOTFeatureInfo info = Block(impl, false, kMarkTags, 2, changes, ranges, &callbacks);
       if (engine) engine->SetMarkPositionOTFeature(info);
-      // The ranges hold three features at most.
-      if (info.fCount > 3) info.fCount = 3;
+      // The ranges hold four features at most.
+      if (info.fCount > 4) info.fCount = 4;
       if (info.fCount < 0) info.fCount = 0;
       ApplyOnCopy(access, impl, copy, n, info);
 

@@ -65,7 +65,7 @@ TEST(OTKerning, MarksBeforeTheRunsSecondBaseGetNoKerning) {
 
 // A mark the call only moves (no attachment) keeps its own height after
 // the run's second base: the kerning offset lowers the mark, and the glyph
-// after it takes it back; its x stays its base's.
+// after it takes it back, as it takes back the mark's own move to the right.
 TEST(OTKerning, AMarksOwnHeightIsKeptAfterTheSecondBase) {
   Env env;
   env.fComposer->SetFont(env.Add(PosFont()), kSize);
@@ -76,7 +76,7 @@ TEST(OTKerning, AMarksOwnHeightIsKeptAfterTheSecondBase) {
   ASSERT_EQ(env.fComposer->DoShaping(0), 4);
   ExpectNear(Floats(env.fComposer->GetKernYOffsets().PeekArray(), 4), {0, 0, 0.6f, -0.6f}, "ky");
   ExpectNear(Ys(*env.fComposer), {0, 0, 0.6f, 0}, "y");
-  ExpectNear(Xs(*env.fComposer), {0, 6, 12, 12}, "x");
+  ExpectNear(Xs(*env.fComposer), {0, 6, 13.2f, 12}, "x");
 }
 
 // The font's call gives b's advance 0.1 em more and moves the mark after

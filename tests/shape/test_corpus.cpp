@@ -421,7 +421,7 @@ TEST(ShapeCorpus, CommittedCorpus) {
                                          "oriya-wa-not-consonant", "oriya-whole-cluster-below",
                                          "oriya-below-after-post", "oriya-form-matrix-base",
                                          "indic-dotted-circle-mark-feature", "indic-akhn-consonants",
-                                         "mark-pair-adjustment", "indic-final-zwj",
+                                         "indic-final-zwj",
                                          "sinhala-dead-repaya", "tibetan-signs-outside-clusters",
                                          "mark-kern-advance", "padauk-mymr", "indic-first-base-marks",
                                          "kannada-knda-dist", "kannada-below-base-limit",
