@@ -34,13 +34,7 @@ int ZuBurmeseScript::GenerateNode(int n, bool isBase) {
 
 int ZuBurmeseScript::GenerateReorderedSequenceC() {
   if (fBase < 0) return -1;
-  IndicNode& base = fNodes[fBase];
-  if (base.fFlags & kNodeZWJ) {
-    if (base.fFlags2 & kNode2MovedVirama) base.fFlags |= kNodeVirama;
-    base.fFlags2 &= uint8_t(~kNode2MovedVirama);
-  } else {
-    base.fFlags |= kNodeZWNJ;
-  }
+  PrepareDeadBase();
   GenerateTailFirst(fHead);
   int basePosition = Size();
   GenerateNode(fBase, true);

@@ -167,25 +167,31 @@ int ZuIndicScript::ParseConsonants(int i, unsigned int ch, unsigned short t) {
       if (!GetIndicCharType(i, ch, t) || !(t & kAfterNukta)) return i;
     }
     if (!(t & kIndicVirama)) break;
-    fNodes[fHead].fFlags |= kNodeVirama;
-    ++i;
-    fClusterKind = kIndicClusterDead;
-    if (!GetIndicCharType(i, ch, t) || !(t & (kIndicConsonant | kIndicJoiner))) return i;
-    if (ch == kZWNJ) {
-      fNodes[fHead].fFlags |= kNodeZWNJ;
-      return i + 1;
-    }
-    if (ch == kZWJ) {
-      fNodes[fHead].fFlags |= kNodeZWJ;
-      ++i;
-      if (EndsAfterViramaZWJ(fHead)) return i;
-      if (!GetIndicCharType(i, ch, t) || !(t & kIndicConsonant)) return i;
-    }
-    // A cluster this long ends after its virama; the consonant starts the
-    // next one.
-    if (i - fClusterStart >= kMaxClusterLength) return i;
+    int end = ParseAfterVirama(i, ch, t);
+    if (end >= 0) return end;
   }
   return ParseAfterConsonants(i, ch, t);
+}
+
+int ZuIndicScript::ParseAfterVirama(int& i, unsigned int& ch, unsigned short& t) {
+  fNodes[fHead].fFlags |= kNodeVirama;
+  ++i;
+  fClusterKind = kIndicClusterDead;
+  if (!GetIndicCharType(i, ch, t) || !(t & (kIndicConsonant | kIndicJoiner))) return i;
+  if (ch == kZWNJ) {
+    fNodes[fHead].fFlags |= kNodeZWNJ;
+    return i + 1;
+  }
+  if (ch == kZWJ) {
+    fNodes[fHead].fFlags |= kNodeZWJ;
+    ++i;
+    if (EndsAfterViramaZWJ(fHead)) return i;
+    if (!GetIndicCharType(i, ch, t) || !(t & kIndicConsonant)) return i;
+  }
+  // A cluster this long ends after its virama; the consonant starts the
+  // next one.
+  if (i - fClusterStart >= kMaxClusterLength) return i;
+  return -1;
 }
 
 int ZuIndicScript::ParseAfterConsonants(int i, unsigned int ch, unsigned short t) {
@@ -397,8 +403,7 @@ void ZuIndicScript::EmitHeadVirama() {
   if (fHead >= 0 && (fNodes[fHead].fFlags2 & kNode2MovedVirama)) EmitHaln();
 }
 
-int ZuIndicScript::GenerateReorderedSequenceC() {
-  if (fBase < 0) return -1;
+void ZuIndicScript::PrepareDeadBase() {
   IndicNode& base = fNodes[fBase];
   if (base.fFlags & kNodeZWJ) {
     // An explicit half form.
@@ -407,6 +412,11 @@ int ZuIndicScript::GenerateReorderedSequenceC() {
   } else {
     base.fFlags |= kNodeZWNJ;
   }
+}
+
+int ZuIndicScript::GenerateReorderedSequenceC() {
+  if (fBase < 0) return -1;
+  PrepareDeadBase();
   GenerateTailFirst(fHead);
   EmitHeadVirama();
   int basePosition = Size();

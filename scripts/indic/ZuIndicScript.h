@@ -167,6 +167,10 @@ class ZuIndicScript : public ZuScript {
   virtual unsigned int AddNukta(unsigned int ch, bool nukta) { return ch; }
   virtual bool NeedsReordering() { return false; }
   virtual int GenerateReorderedSequenceC();
+  // A dead cluster's base before it is generated: ZWJ after its virama
+  // asks for its half form (the virama moved off it comes back), else
+  // ZWNJ keeps it whole.
+  void PrepareDeadBase();
   virtual void ClassifyConsonants();
   virtual int GenerateNode(int node, bool isBase);
   // The node model's parse: the index after the cluster, index when none.
@@ -227,6 +231,10 @@ class ZuIndicScript : public ZuScript {
   // The consonant loop from the consonant ch at i; answers the index after
   // the cluster.
   int ParseConsonants(int i, unsigned int ch, unsigned short t);
+  // The consonant's virama at i and what follows it (ZWNJ, ZWJ, the
+  // length bound): answers the index after the cluster, or -1 with ch and
+  // t the next consonant, at i.
+  int ParseAfterVirama(int& i, unsigned int& ch, unsigned short& t);
   // After the consonants: the matra, then the modifiers.
   int ParseAfterConsonants(int i, unsigned int ch, unsigned short t);
   // The modifiers and the stress mark from the character ch of category

@@ -6,7 +6,6 @@
 using namespace zuindic;
 
 namespace {
-constexpr unsigned int kZWJ = 0x200D, kZWNJ = 0x200C;
 // What may follow a consonant: no joiner and no nukta.
 constexpr uint16_t kAfterConsonant = 0x3261, kModifiers = 0x3041;
 }  // namespace
@@ -52,20 +51,8 @@ int ZuSinhaleseScript::ParseAksara(int index) {
     fClusterKind = kIndicClusterLive;
     if (!GetIndicCharType(i, ch, t) || !(t & kAfterConsonant)) return i;
     if (!(t & kIndicVirama)) break;
-    fNodes[fHead].fFlags |= kNodeVirama;
-    ++i;
-    fClusterKind = kIndicClusterDead;
-    if (!GetIndicCharType(i, ch, t) || !(t & (kIndicConsonant | kIndicJoiner))) return i;
-    if (ch == kZWNJ) {
-      fNodes[fHead].fFlags |= kNodeZWNJ;
-      return i + 1;
-    }
-    if (ch == kZWJ) {
-      fNodes[fHead].fFlags |= kNodeZWJ;
-      ++i;
-      if (!GetIndicCharType(i, ch, t) || !(t & kIndicConsonant)) return i;
-    }
-    if (i - fClusterStart >= kMaxClusterLength) return i;
+    int end = ParseAfterVirama(i, ch, t);
+    if (end >= 0) return end;
   }
   return ParseAfterConsonants(i, ch, t);
 }
