@@ -7,10 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "ZuHostFontAccess.h"
 #include "ZuHostServices.h"
 #include "ZuLineStyleClient.h"
@@ -79,6 +81,22 @@ void ComposeLineBench(benchmark::State& state, bool ready, const char* name,
   for (auto _ : state) benchmark::DoNotOptimize(compose());
   state.SetLabel(name);
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(characters));
+}
+
+// Prints, for each line whose font is installed, the time of composing it
+// over the time the peer takes for the same line. Composer and Peer are
+// made from one entry of `lines`, which names the line's font.
+template <class Composer, class Peer, class Lines>
+void PrintLineRatios(const Lines& lines, const char* peerName) {
+  for (const auto& f : lines) {
+    Composer c(f);
+    if (!c.composer) continue;
+    Peer p(f);
+    double ours = SecondsPerRun([&] { c.Compose(); });
+    double theirs = SecondsPerRun([&] { p.Shape(); });
+    std::printf("%s line (%s): composer / %s time ratio: %.2f\n", f.fName, f.fPostScript,
+                peerName, ours / theirs);
+  }
 }
 
 }  // namespace zubench

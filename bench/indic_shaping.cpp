@@ -5,7 +5,6 @@
 // printed per line.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -112,15 +111,7 @@ int main(int argc, char** argv) {
   zubench::StartLibrary();
   return zubench::RunBenchmarks(argc, argv, [](const zubench::RatioReporter&) {
 #ifdef ZU_HAVE_HARFBUZZ
-    for (const LineFont& f : kLines) {
-      Composer c(f);
-      if (!c.composer) continue;
-      Peer p(f);
-      double ours = zubench::SecondsPerRun([&] { c.Compose(); });
-      double theirs = zubench::SecondsPerRun([&] { p.Shape(); });
-      std::printf("%s line (%s): composer / hb_shape time ratio: %.2f\n", f.fName,
-                  f.fPostScript, ours / theirs);
-    }
+    zubench::PrintLineRatios<Composer, Peer>(kLines, "hb_shape");
 #endif
   });
 }

@@ -4,7 +4,6 @@
 // After the runs the ratio of the two times is printed per line.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -115,15 +114,7 @@ int main(int argc, char** argv) {
   zubench::StartLibrary();
   return zubench::RunBenchmarks(argc, argv, [](const zubench::RatioReporter&) {
 #ifdef ZU_HAVE_PEERS
-    for (const LineFont& f : kLines) {
-      Composer c(f);
-      if (!c.composer) continue;
-      Peers p(f);
-      double ours = zubench::SecondsPerRun([&] { c.Compose(); });
-      double theirs = zubench::SecondsPerRun([&] { p.Shape(); });
-      std::printf("%s line (%s): composer / FriBidi + hb_shape time ratio: %.2f\n", f.fName,
-                  f.fPostScript, ours / theirs);
-    }
+    zubench::PrintLineRatios<Composer, Peers>(kLines, "FriBidi + hb_shape");
 #endif
   });
 }
