@@ -25,10 +25,8 @@ import unicodedata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-import generated_header  # noqa: E402
 import gen_indic_tables  # noqa: E402
 import gen_sea_tables  # noqa: E402
-from gen_sea_tables import render_table  # noqa: E402
 from table_generator import write_or_check  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
@@ -69,15 +67,8 @@ def check(tables):
 
 
 def render(tables):
-    lines = [
-        generated_header.header("python3 tools/gen_indic_south_tables.py",
-                                ["tools/data/indic_south_tables.txt; "
-                                 + generated_header.unicodedata_version()]).rstrip("\n"),
-    ]
-    for t in tables:
-        lines.extend(render_table(t) if t["kind"] == "table"
-                     else gen_indic_tables.render_matras(t))
-    return "\n".join(lines) + "\n"
+    return gen_indic_tables.render(tables, "python3 tools/gen_indic_south_tables.py",
+                                   "tools/data/indic_south_tables.txt")
 
 
 def main(argv):

@@ -165,11 +165,13 @@ def render_matras(t):
     return lines
 
 
-def render(tables):
+def render(tables, command="python3 tools/gen_indic_tables.py",
+           data="tools/data/indic_tables.txt"):
+    """The generated file of `tables`, read from `data` by `command`."""
     lines = [
-        generated_header.header("python3 tools/gen_indic_tables.py",
-                                ["tools/data/indic_tables.txt; "
-                                 + generated_header.unicodedata_version()]).rstrip("\n"),
+        generated_header.header(command,
+                                [data + "; " + generated_header.unicodedata_version()])
+        .rstrip("\n"),
     ]
     for t in tables:
         lines.extend(render_table(t) if t["kind"] == "table" else render_matras(t))

@@ -59,6 +59,11 @@ std::string Copy(const std::string& stem, const char* tag) {
   return kCopies + "/" + stem + "-" + tag + ".ttf";
 }
 
+// An installed Noto font, and its copy keeping only `tag`.
+Font Noto(const char* stem, const char* tag) {
+  return {kNoto + stem + ".ttf", Copy(stem, tag), stem, "fonts-noto-core"};
+}
+
 const std::vector<std::u32string> kDevanagari = {
     U"नमस्ते", U"हिन्दी", U"कर्म", U"प्रकाश", U"क्षत्रिय", U"श्री", U"अंग", U"ट्रेन",
     U"किताब", U"भारत", U"विद्यालय", U"संस्कृत", U"ज्ञान", U"धर्म", U"राष्ट्र", U"स्त्री",
@@ -73,10 +78,8 @@ const std::vector<std::u32string> kDevanagari = {
 const Script kScripts[] = {
     {"Devanagari",
      HB_SCRIPT_DEVANAGARI,
-     {{kNoto + "NotoSansDevanagari-Regular.ttf", Copy("NotoSansDevanagari-Regular", "dev2"),
-       "NotoSansDevanagari-Regular", "fonts-noto-core"},
-      {kNoto + "NotoSerifDevanagari-Regular.ttf", Copy("NotoSerifDevanagari-Regular", "dev2"),
-       "NotoSerifDevanagari-Regular", "fonts-noto-core"},
+     {Noto("NotoSansDevanagari-Regular", "dev2"),
+      Noto("NotoSerifDevanagari-Regular", "dev2"),
       // Without "dev2" the cluster-model engine runs.
       {Copy("NotoSansDevanagari-Regular", "deva"), Copy("NotoSansDevanagari-Regular", "deva"),
        "NotoSansDevanagari-Regular-deva", "fonts-noto-core, python3-fonttools"},
@@ -86,34 +89,27 @@ const Script kScripts[] = {
      kDevanagari},
     {"Bengali",
      HB_SCRIPT_BENGALI,
-     {{kNoto + "NotoSansBengali-Regular.ttf", Copy("NotoSansBengali-Regular", "beng"),
-       "NotoSansBengali-Regular", "fonts-noto-core"},
-      {kNoto + "NotoSerifBengali-Regular.ttf", Copy("NotoSerifBengali-Regular", "beng"),
-       "NotoSerifBengali-Regular", "fonts-noto-core"}},
+     {Noto("NotoSansBengali-Regular", "beng"),
+      Noto("NotoSerifBengali-Regular", "beng")},
      {U"বাংলা", U"ভাষা", U"কর্ম", U"প্রকাশ", U"ক্ষমা", U"স্কুল", U"বিদ্যালয়", U"রাষ্ট্র",
       U"শ্রী", U"কৌশল", U"কোথায়", U"জ্ঞান", U"সত্য", U"ধন্যবাদ", U"আমার", U"উৎসব",
       U"কে কে", U"আমি।", U"ক্র", U"ক্য", U"র্ক"}},
     {"Gurmukhi",
      HB_SCRIPT_GURMUKHI,
-     {{kNoto + "NotoSansGurmukhi-Regular.ttf", Copy("NotoSansGurmukhi-Regular", "guru"),
-       "NotoSansGurmukhi-Regular", "fonts-noto-core"},
-      {kNoto + "NotoSerifGurmukhi-Regular.ttf", Copy("NotoSerifGurmukhi-Regular", "guru"),
-       "NotoSerifGurmukhi-Regular", "fonts-noto-core"}},
+     {Noto("NotoSansGurmukhi-Regular", "guru"),
+      Noto("NotoSerifGurmukhi-Regular", "guru")},
      {U"ਪੰਜਾਬੀ", U"ਗੁਰਮੁਖੀ", U"ਪ੍ਰਕਾਸ਼", U"ਸਿੱਖ", U"ਕਿਤਾਬ", U"ਧੰਨਵਾਦ", U"ਸ੍ਰੀ", U"ਦੁਨੀਆ",
       U"ਪਿਆਰ", U"ਕ੍ਰਿਸ਼ਨ", U"ਸਵਾਗਤ"}},
     {"Gujarati",
      HB_SCRIPT_GUJARATI,
-     {{kNoto + "NotoSansGujarati-Regular.ttf", Copy("NotoSansGujarati-Regular", "gujr"),
-       "NotoSansGujarati-Regular", "fonts-noto-core"},
-      {kNoto + "NotoSerifGujarati-Regular.ttf", Copy("NotoSerifGujarati-Regular", "gujr"),
-       "NotoSerifGujarati-Regular", "fonts-noto-core"}},
+     {Noto("NotoSansGujarati-Regular", "gujr"),
+      Noto("NotoSerifGujarati-Regular", "gujr")},
      {U"ગુજરાતી", U"ભાષા", U"કર્મ", U"પ્રકાશ", U"ક્ષમા", U"શ્રી", U"વિદ્યાલય", U"રાષ્ટ્ર",
       U"ધન્યવાદ", U"સ્વાગત", U"કિતાબ", U"આભાર", U"છું।"}},
     {"Oriya",
      HB_SCRIPT_ORIYA,
      {// Only "ory2": the second Oriya engine.
-      {kNoto + "NotoSansOriya-Regular.ttf", Copy("NotoSansOriya-Regular", "ory2"),
-       "NotoSansOriya-Regular", "fonts-noto-core"},
+      Noto("NotoSansOriya-Regular", "ory2"),
       // Its "ory2" lacks "haln": the first Oriya engine asks for "orya".
       {"/usr/share/fonts/truetype/lohit-oriya/Lohit-Odia.ttf", Copy("Lohit-Odia", "orya"),
        "Lohit-Odia", "fonts-lohit-orya"}},
@@ -123,38 +119,30 @@ const Script kScripts[] = {
       U"ସ୍ୱର"}},
     {"Tamil",
      HB_SCRIPT_TAMIL,
-     {{kNoto + "NotoSansTamil-Regular.ttf", Copy("NotoSansTamil-Regular", "taml"),
-       "NotoSansTamil-Regular", "fonts-noto-core"},
-      {kNoto + "NotoSerifTamil-Regular.ttf", Copy("NotoSerifTamil-Regular", "taml"),
-       "NotoSerifTamil-Regular", "fonts-noto-core"}},
+     {Noto("NotoSansTamil-Regular", "taml"),
+      Noto("NotoSerifTamil-Regular", "taml")},
      {U"தமிழ்", U"மொழி", U"கொண்டு", U"வேண்டும்", U"பொருள்", U"நாட்டு", U"ஸ்ரீ", U"கோயில்",
       U"க்ஷேத்திரம்", U"கௌரவம்", U"பள்ளி", U"இந்தியா", U"அம்மா", U"எழுத்து", U"சென்னை",
       U"நன்றி", U"வணக்கம்", U"உலகம்", U"கை", U"பெண்", U"கொ", U"க்கெ", U"கெள", U"ஃ"}},
     {"Telugu",
      HB_SCRIPT_TELUGU,
-     {{kNoto + "NotoSansTelugu-Regular.ttf", Copy("NotoSansTelugu-Regular", "telu"),
-       "NotoSansTelugu-Regular", "fonts-noto-core"},
-      {kNoto + "NotoSerifTelugu-Regular.ttf", Copy("NotoSerifTelugu-Regular", "telu"),
-       "NotoSerifTelugu-Regular", "fonts-noto-core"}},
+     {Noto("NotoSansTelugu-Regular", "telu"),
+      Noto("NotoSerifTelugu-Regular", "telu")},
      {U"తెలుగు", U"భాష", U"కర్మ", U"ప్రకాశం", U"క్షమ", U"శ్రీ", U"విద్యాలయం", U"రాష్ట్రం",
       U"ధన్యవాదాలు", U"స్వాగతం", U"అమ్మ", U"హైదరాబాదు", U"సత్యం", U"పుస్తకం", U"కృష్ణ",
       U"క్షు", U"క్క్", U"క్గ్", U"కై", U"కంః"}},
     {"Kannada",
      HB_SCRIPT_KANNADA,
-     {{kNoto + "NotoSansKannada-Regular.ttf", Copy("NotoSansKannada-Regular", "knda"),
-       "NotoSansKannada-Regular", "fonts-noto-core"},
-      {kNoto + "NotoSerifKannada-Regular.ttf", Copy("NotoSerifKannada-Regular", "knda"),
-       "NotoSerifKannada-Regular", "fonts-noto-core"}},
+     {Noto("NotoSansKannada-Regular", "knda"),
+      Noto("NotoSerifKannada-Regular", "knda")},
      {U"ಕನ್ನಡ", U"ಭಾಷೆ", U"ಕರ್ಮ", U"ಪ್ರಕಾಶ", U"ಕ್ಷಮೆ", U"ಶ್ರೀ", U"ವಿದ್ಯಾಲಯ", U"ರಾಷ್ಟ್ರ",
       U"ಧನ್ಯವಾದ", U"ಸ್ವಾಗತ", U"ಬೆಂಗಳೂರು", U"ಕೃಷ್ಣ", U"ಸತ್ಯ", U"ಪುಸ್ತಕ", U"ಕೋಟೆ",
       U"ಕೃ", U"ಕ್ಕೃ", U"ಕ್ಕ್ಕ್ಕ್ಕ್ಕ", U"ಕ‍ು", U"ರ್ಕಾ"}},
     {"Malayalam",
      HB_SCRIPT_MALAYALAM,
      {// "pref" under "mlm2": the second Malayalam engine.
-      {kNoto + "NotoSansMalayalam-Regular.ttf", Copy("NotoSansMalayalam-Regular", "mlm2"),
-       "NotoSansMalayalam-Regular", "fonts-noto-core"},
-      {kNoto + "NotoSerifMalayalam-Regular.ttf", Copy("NotoSerifMalayalam-Regular", "mlm2"),
-       "NotoSerifMalayalam-Regular", "fonts-noto-core"},
+      Noto("NotoSansMalayalam-Regular", "mlm2"),
+      Noto("NotoSerifMalayalam-Regular", "mlm2"),
       // Without "mlm2" the first engine runs.
       {Copy("NotoSansMalayalam-Regular", "mlym"), Copy("NotoSansMalayalam-Regular", "mlym"),
        "NotoSansMalayalam-Regular-mlym", "fonts-noto-core, python3-fonttools"},
@@ -165,18 +153,15 @@ const Script kScripts[] = {
       U"ക്ര", U"കെ", U"ക്കെ", U"കൌ", U"ക്യ"}},
     {"Sinhala",
      HB_SCRIPT_SINHALA,
-     {{kNoto + "NotoSansSinhala-Regular.ttf", Copy("NotoSansSinhala-Regular", "sinh"),
-       "NotoSansSinhala-Regular", "fonts-noto-core"},
-      {kNoto + "NotoSerifSinhala-Regular.ttf", Copy("NotoSerifSinhala-Regular", "sinh"),
-       "NotoSerifSinhala-Regular", "fonts-noto-core"}},
+     {Noto("NotoSansSinhala-Regular", "sinh"),
+      Noto("NotoSerifSinhala-Regular", "sinh")},
      {U"සිංහල", U"භාෂාව", U"ශ්‍රී", U"ලංකාව", U"කොළඹ", U"ප්‍රකාශ",
       U"විද්‍යාලය", U"ස්තූතියි", U"අම්මා", U"පොත", U"ගෙදර", U"කෝපි", U"මහත්මයා",
       U"ර්‍ක", U"ර්‍කා", U"ක්‍ෂ", U"ක්ක", U"කො", U"ක්", U"ක්‍",
       U"ර්‍ක්"}},
     {"Tibetan",
      HB_SCRIPT_TIBETAN,
-     {{kNoto + "NotoSerifTibetan-Regular.ttf", Copy("NotoSerifTibetan-Regular", "tibt"),
-       "NotoSerifTibetan-Regular", "fonts-noto-core"},
+     {Noto("NotoSerifTibetan-Regular", "tibt"),
       {"/usr/share/fonts/truetype/tibetan-machine/TibetanMachineUni.ttf",
        Copy("TibetanMachineUni", "tibt"), "Tibetan_Machine_Uni", "fonts-tibetan-machine"}},
      {U"བོད་ཡིག", U"བཀྲ་ཤིས", U"བདེ་ལེགས།", U"སྒྲུབ", U"རྒྱལ་ཁབ", U"ལྷ་ས", U"སངས་རྒྱས",
@@ -389,9 +374,11 @@ TEST_F(IndicOnHost, WordsMatchHarfBuzzOnTheEnginesScript) {
                   script.fName, font.fName, agree, script.fWords.size(), agreeOriginal);
     }
   }
-  for (const auto& [key, reason] : kDifferences)
-    if (composed.count(key.substr(0, key.rfind(':'))))
+  for (const auto& [key, reason] : kDifferences) {
+    if (composed.count(key.substr(0, key.rfind(':')))) {
       EXPECT_EQ(seen.count(key), 1u) << key << " is listed but was not met: " << reason;
+    }
+  }
 }
 
 }  // namespace
